@@ -1,0 +1,57 @@
+# Shared build helpers.
+
+macro(gh_optional_subdirs)
+  foreach(_dir ${ARGN})
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${_dir}/CMakeLists.txt)
+      add_subdirectory(${_dir})
+    endif()
+  endforeach()
+endmacro()
+
+# Warnings as errors for our own code.
+function(gh_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-unused-parameter)
+endfunction()
+
+# gh_library(name [WHOLE] SOURCES ... [DEPS ...])
+# WHOLE marks a library whose objects register themselves at static
+# initialisation: every program that links it takes the whole archive.
+function(gh_library name)
+  cmake_parse_arguments(A "WHOLE" "" "SOURCES;DEPS;PUBLIC_INCLUDES" ${ARGN})
+  add_library(${name} STATIC ${A_SOURCES})
+  gh_warnings(${name})
+  target_link_libraries(${name} PUBLIC ${A_DEPS})
+  if(A_PUBLIC_INCLUDES)
+    target_include_directories(${name} PUBLIC ${A_PUBLIC_INCLUDES})
+  endif()
+  if(A_WHOLE)
+    set_property(GLOBAL APPEND PROPERTY GH_WHOLE_LIBS ${name})
+  endif()
+endfunction()
+
+# Keeps every self-registering library whole in a program or shared library.
+function(gh_link_whole target)
+  get_property(_libs GLOBAL PROPERTY GH_WHOLE_LIBS)
+  foreach(_lib ${_libs})
+    set_property(TARGET ${target} PROPERTY LINK_LIBRARY_OVERRIDE_${_lib} WHOLE_ARCHIVE)
+  endforeach()
+endfunction()
+
+# gh_test(name SOURCES ... LIBS ... [LABELS ...])
+function(gh_test name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  gh_warnings(${name})
+  target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  target_compile_definitions(${name} PRIVATE GH_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+                                             GH_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  gh_link_whole(${name})
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                       PROPERTIES TIMEOUT 120 LABELS "${A_LABELS}")
+endfunction()
+
+# All sources under the calling folder (new files are picked up at build time).
+macro(gh_glob_sources var)
+  file(GLOB_RECURSE ${var} CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.cc ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+endmacro()

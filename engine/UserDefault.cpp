@@ -1,0 +1,171 @@
+#include "engine/UserDefault.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "engine/FileUtils.h"
+
+namespace engine {
+
+namespace {
+UserDefault* g_instance = nullptr;
+
+std::string escape(const std::string& s) {
+    std::string o;
+    for (char c : s) {
+        switch (c) {
+            case '\\':
+                o += "\\\\";
+                break;
+            case '\n':
+                o += "\\n";
+                break;
+            case '\r':
+                o += "\\r";
+                break;
+            case '\t':
+                o += "\\t";
+                break;
+            default:
+                o += c;
+        }
+    }
+    return o;
+}
+
+std::string unescape(const std::string& s) {
+    std::string o;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '\\' && i + 1 < s.size()) {
+            char n = s[++i];
+            o += n == 'n' ? '\n' : n == 'r' ? '\r' : n == 't' ? '\t' : n;
+        } else {
+            o += s[i];
+        }
+    }
+    return o;
+}
+
+bool textToBool(const std::string& v) {
+    if (v == "true") return true;
+    if (v == "false" || v.empty()) return false;
+    return std::strtod(v.c_str(), nullptr) != 0;
+}
+
+double textToNumber(const std::string& v) {
+    if (v == "true") return 1;
+    if (v == "false") return 0;
+    return std::strtod(v.c_str(), nullptr);
+}
+}  // namespace
+
+UserDefault* UserDefault::getInstance() {
+    if (!g_instance) g_instance = new UserDefault();
+    return g_instance;
+}
+
+void UserDefault::destroyInstance() {
+    delete g_instance;
+    g_instance = nullptr;
+}
+
+UserDefault::UserDefault() {
+    path_ = FileUtils::getInstance()->getWritablePath() + fileName();
+    load();
+}
+
+void UserDefault::load() {
+    std::ifstream in(path_);
+    std::string line;
+    while (std::getline(in, line)) {
+        size_t tab = line.find('\t');
+        if (tab == std::string::npos) continue;
+        values_[unescape(line.substr(0, tab))] = unescape(line.substr(tab + 1));
+    }
+}
+
+void UserDefault::flush() {
+    std::string tmp = path_ + ".tmp";
+    {
+        std::ofstream out(tmp, std::ios::trunc);
+        for (auto& kv : values_) out << escape(kv.first) << '\t' << escape(kv.second) << '\n';
+        if (!out) return;
+    }
+    std::rename(tmp.c_str(), path_.c_str());
+}
+
+void UserDefault::set(const char* key, const std::string& v) {
+    if (!key) return;
+    values_[key] = v;
+    flush();
+}
+
+bool UserDefault::getBoolForKey(const char* key, bool def) const {
+    auto it = values_.find(key ? key : "");
+    return it == values_.end() ? def : textToBool(it->second);
+}
+
+int UserDefault::getIntegerForKey(const char* key, int def) const {
+    auto it = values_.find(key ? key : "");
+    if (it == values_.end()) return def;
+    double d = textToNumber(it->second);
+    if (d > 2147483647.0) return 2147483647;
+    if (d < -2147483648.0) return -2147483647 - 1;
+    return static_cast<int>(d);
+}
+
+int64_t UserDefault::getInt64ForKey(const char* key, int64_t def) const {
+    auto it = values_.find(key ? key : "");
+    if (it == values_.end()) return def;
+    if (it->second == "true") return 1;
+    return std::strtoll(it->second.c_str(), nullptr, 10);
+}
+
+float UserDefault::getFloatForKey(const char* key, float def) const {
+    auto it = values_.find(key ? key : "");
+    return it == values_.end() ? def : static_cast<float>(textToNumber(it->second));
+}
+
+double UserDefault::getDoubleForKey(const char* key, double def) const {
+    auto it = values_.find(key ? key : "");
+    return it == values_.end() ? def : textToNumber(it->second);
+}
+
+std::string UserDefault::getStringForKey(const char* key, const std::string& def) const {
+    auto it = values_.find(key ? key : "");
+    return it == values_.end() ? def : it->second;
+}
+
+void UserDefault::setBoolForKey(const char* key, bool v) {
+    set(key, v ? "true" : "false");
+}
+void UserDefault::setIntegerForKey(const char* key, int v) {
+    set(key, std::to_string(v));
+}
+void UserDefault::setInt64ForKey(const char* key, int64_t v) {
+    set(key, std::to_string(v));
+}
+void UserDefault::setFloatForKey(const char* key, float v) {
+    char b[64];
+    snprintf(b, sizeof b, "%.9g", v);
+    set(key, b);
+}
+void UserDefault::setDoubleForKey(const char* key, double v) {
+    char b[64];
+    snprintf(b, sizeof b, "%.17g", v);
+    set(key, b);
+}
+void UserDefault::setStringForKey(const char* key, const std::string& v) {
+    set(key, v);
+}
+
+void UserDefault::deleteValueForKey(const char* key) {
+    if (!key) return;
+    values_.erase(key);
+    flush();
+}
+
+}  // namespace engine

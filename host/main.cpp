@@ -1,0 +1,77 @@
+// The main program: runs the frame loop headless, in real time at 60 Hz or as fast as possible,
+// until the app ends, a frame or time limit is reached, or it is interrupted.
+#include <csignal>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
+#include "engine/Scene.h"
+
+namespace {
+volatile std::sig_atomic_t g_stop = 0;
+void onSignal(int) {
+    g_stop = 1;
+}
+
+void usage() {
+    std::printf(
+        "usage: gamehall_host [--frames N] [--seconds S] [--fast] [--assets DIR] [--writable DIR]\n"
+        "  --frames N    stop after N frames\n"
+        "  --seconds S   stop after S seconds of simulated time\n"
+        "  --fast        do not wait between frames\n");
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    long maxFrames = -1;
+    double maxSeconds = -1;
+    bool fast = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : ""; };
+        if (a == "--frames") {
+            maxFrames = std::strtol(next(), nullptr, 10);
+        } else if (a == "--seconds") {
+            maxSeconds = std::strtod(next(), nullptr);
+        } else if (a == "--fast") {
+            fast = true;
+        } else if (a == "--assets") {
+            engine::FileUtils::getInstance()->setDefaultResourceRootPath(next());
+        } else if (a == "--writable") {
+            engine::FileUtils::getInstance()->setWritablePath(next());
+        } else {
+            usage();
+            return a == "--help" ? 0 : 2;
+        }
+    }
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+
+    auto* director = engine::Director::getInstance();
+    engine::logTag("host", "starting the frame loop (%s)", fast ? "fast" : "real time");
+    director->runWithScene(engine::Scene::create());
+
+    const float dt = static_cast<float>(director->getAnimationInterval());
+    auto next = std::chrono::steady_clock::now();
+    long frames = 0;
+    while (!g_stop && !director->isEnded()) {
+        if (maxFrames >= 0 && frames >= maxFrames) break;
+        if (maxSeconds >= 0 && director->getTotalTime() >= maxSeconds) break;
+        director->mainLoop(dt);
+        ++frames;
+        if (!fast) {
+            next += std::chrono::microseconds(static_cast<long>(dt * 1e6));
+            std::this_thread::sleep_until(next);
+        }
+    }
+    director->end();
+    director->mainLoop(dt);
+    engine::logTag("host", "stopped after %ld frames, %.2f s", frames, director->getTotalTime());
+    return 0;
+}

@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "engine/Audio.h"
+#include "engine/Base64.h"
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
+#include "engine/NotificationCenter.h"
+#include "engine/UserDefault.h"
+#include "tests/support/TestSupport.h"
+
+using namespace engine;
+
+class ServicesTest : public testsupport::EngineTest {};
+
+TEST_F(ServicesTest, SettingsSurviveARestartOfTheStore) {
+    auto* u = UserDefault::getInstance();
+    u->setIntegerForKey("MusicVolume", 70);
+    u->setStringForKey("app_code", "ddz\nline\ttab");
+    u->setBoolForKey("enable_vibrate", true);
+    u->setInt64ForKey("coins", 9000000000LL);
+    u->setDoubleForKey("d", 0.1);
+    UserDefault::destroyInstance();
+    u = UserDefault::getInstance();
+    EXPECT_EQ(u->getIntegerForKey("MusicVolume", 50), 70);
+    EXPECT_EQ(u->getStringForKey("app_code"), "ddz\nline\ttab");
+    EXPECT_TRUE(u->getBoolForKey("enable_vibrate"));
+    EXPECT_EQ(u->getInt64ForKey("coins"), 9000000000LL);
+    EXPECT_DOUBLE_EQ(u->getDoubleForKey("d"), 0.1);
+    EXPECT_EQ(u->getIntegerForKey("missing", 50), 50);
+}
+
+TEST_F(ServicesTest, SettingsReadAsAnotherTypeHaveADefinedAnswer) {
+    auto* u = UserDefault::getInstance();
+    u->setIntegerForKey("one", 1);
+    u->setIntegerForKey("zero", 0);
+    u->setBoolForKey("yes", true);
+    EXPECT_TRUE(u->getBoolForKey("one"));
+    EXPECT_FALSE(u->getBoolForKey("zero", true));
+    EXPECT_EQ(u->getIntegerForKey("yes"), 1);
+    EXPECT_EQ(u->getStringForKey("one"), "1");
+}
+
+TEST_F(ServicesTest, SearchPathsAndMemoisedLookupFollowChanges) {
+    auto* f = FileUtils::getInstance();
+    std::string root = writable_;
+    f->createDirectory(root + "a");
+    f->createDirectory(root + "b");
+    f->writeStringToFile("A", root + "a/x.txt");
+    f->writeStringToFile("B", root + "b/x.txt");
+    f->setDefaultResourceRootPath(root);
+    f->setSearchPaths({"a", "b"});
+    EXPECT_EQ(f->getStringFromFile("x.txt"), "A");
+    f->setSearchPaths({"b", "a"});
+    EXPECT_EQ(f->getStringFromFile("x.txt"), "B");
+    EXPECT_EQ(f->fullPathForFilename("nope.txt"), "");
+    EXPECT_TRUE(f->getDataFromFile("nope.txt").empty());
+    f->setSearchPaths({});
+}
+
+TEST(Base64Test, RoundTripsAndRejectsBadInput) {
+    struct Case {
+        std::string plain, coded;
+    } cases[] = {{"", ""},
+                 {"f", "Zg=="},
+                 {"fo", "Zm8="},
+                 {"foo", "Zm9v"},
+                 {"http://a/b?c=1", "aHR0cDovL2EvYj9jPTE="},
+                 {std::string("\xff\xfe", 2), "//4="}};
+    for (auto& c : cases) {
+        EXPECT_EQ(base64::encode(c.plain), c.coded);
+        std::string back;
+        EXPECT_TRUE(base64::decode(c.coded, &back));
+        EXPECT_EQ(back, c.plain);
+    }
+    std::string out;
+    EXPECT_FALSE(base64::decode("abc", &out));
+    EXPECT_FALSE(base64::decode("ab=c", &out));
+    EXPECT_FALSE(base64::decode("a*bc", &out));
+}
+
+TEST_F(ServicesTest, AudioIdsAreNeverReusedAndMissingFilesGiveNegativeIds) {
+    auto* a = AudioEngine::getInstance();
+    FileUtils::getInstance()->setDefaultResourceRootPath(writable_);
+    FileUtils::getInstance()->writeStringToFile("x", writable_ + "s.mp3");
+    int id1 = a->play2d("s.mp3", true, 0.5f);
+    a->stop(id1);
+    int id2 = a->play2d("s.mp3");
+    EXPECT_GE(id1, 0);
+    EXPECT_NE(id1, id2);
+    EXPECT_LT(a->play2d("missing.mp3"), 0);
+    a->stopAll();
+}
+
+TEST(NotificationTest, ObserversByTargetAndName) {
+    auto* nc = NotificationCenter::getInstance();
+    int a = 0, b = 0;
+    int ta, tb;
+    nc->addObserver(&ta, "refreshData", [&](Ref*) { ++a; });
+    nc->addObserver(&tb, "refreshData", [&](Ref*) {
+        ++b;
+        nc->removeObserver(&ta, "refreshData");  // removal during a post is safe
+    });
+    nc->postNotification("refreshData");
+    nc->postNotification("refreshData");
+    EXPECT_EQ(a, 1);
+    EXPECT_EQ(b, 2);
+    EXPECT_EQ(nc->removeAllObservers(&tb), 1);
+    nc->postNotification("refreshData");
+    EXPECT_EQ(b, 2);
+}
+
+TEST(LogTest, CaptureSeesFormattedLines) {
+    LogCapture cap;
+    log("onStartGame %d %s", 3, "x");
+    EXPECT_TRUE(cap.hasLine("onStartGame 3 x"));
+}
