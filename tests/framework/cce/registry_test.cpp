@@ -20,7 +20,10 @@ TEST(RegistryTest, FirstRegistrationOfANameWins) {
     ASSERT_NE(c, nullptr);
     // the shadow class registered the same name later: its record was ignored
     EXPECT_EQ(c->GetClassInfo(), CCEComponent::registry().at("RegisteredController"));
-    EXPECT_STREQ(typeid(*c).name(), typeid(*CCEComponent::createObject("RegisteredController")).name());
+    CCEComponent* again = CCEComponent::createObject("RegisteredController");
+    EXPECT_EQ(typeid(*c), typeid(*again));
+    EXPECT_EQ(std::string(typeid(*c).name()).find("Shadow"), std::string::npos);
+    again->release();
     c->release();
 }
 
