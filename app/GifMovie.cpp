@@ -1,0 +1,219 @@
+#include "app/GifMovie.h"
+
+#include <gif_lib.h>
+
+#include <algorithm>
+#include <cstring>
+
+void Bitmap::allocate(int w, int h) {
+    width = w;
+    height = h;
+    pixels.assign(size_t(w) * h * 4, 0);
+}
+
+void Bitmap::fill(uint32_t rgba) {
+    for (size_t i = 0; i + 3 < pixels.size(); i += 4) std::memcpy(&pixels[i], &rgba, 4);
+}
+
+uint32_t Bitmap::at(int x, int y) const {
+    uint32_t v;
+    std::memcpy(&v, &pixels[(size_t(y) * width + x) * 4], 4);
+    return v;
+}
+
+namespace {
+
+uint32_t rgba(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+    uint8_t px[4] = {r, g, b, a};
+    uint32_t v;
+    std::memcpy(&v, px, 4);
+    return v;
+}
+
+struct Control {
+    bool present = false;
+    bool transparent = false;
+    int transparentIndex = -1;
+    int disposal = 0;
+    int length = 0;
+    int delay = 0;
+};
+
+Control controlOf(const SavedImage& img) {
+    Control c;
+    for (int i = 0; i < img.ExtensionBlockCount; ++i) {
+        const ExtensionBlock& e = img.ExtensionBlocks[i];
+        if (e.Function != GRAPHICS_EXT_FUNC_CODE) continue;
+        c.present = true;
+        c.length = e.ByteCount;
+        if (e.ByteCount >= 4) {
+            uint8_t packed = e.Bytes[0];
+            c.transparent = packed & 1;
+            c.disposal = (packed >> 2) & 7;
+            c.delay = e.Bytes[1] | (e.Bytes[2] << 8);
+            c.transparentIndex = c.transparent ? e.Bytes[3] : -1;
+        }
+        break;
+    }
+    return c;
+}
+
+struct Memory {
+    const uint8_t* data;
+    size_t size;
+    size_t pos;
+};
+
+int readFile(GifFileType* gif, uint8_t* buf, int len) {
+    return static_cast<int>(fread(buf, 1, len, static_cast<FILE*>(gif->UserData)));
+}
+
+int readMemory(GifFileType* gif, uint8_t* buf, int len) {
+    auto* m = static_cast<Memory*>(gif->UserData);
+    size_t n = std::min(static_cast<size_t>(len), m->size - m->pos);
+    std::memcpy(buf, m->data + m->pos, n);
+    m->pos += n;
+    return static_cast<int>(n);
+}
+
+struct Rect {
+    int x0, y0, x1, y1;  // clipped, x1/y1 exclusive
+};
+
+Rect clipped(const GifImageDesc& d, int w, int h) {
+    Rect r{std::max(0, d.Left), std::max(0, d.Top), std::min(w, d.Left + d.Width),
+           std::min(h, d.Top + d.Height)};
+    if (r.x1 < r.x0) r.x1 = r.x0;
+    if (r.y1 < r.y0) r.y1 = r.y0;
+    return r;
+}
+
+}  // namespace
+
+bool GifUtils::isGifFile(FILE* file) {
+    if (!file) return false;
+    long pos = ftell(file);
+    char sig[6];
+    size_t n = fread(sig, 1, 6, file);
+    fseek(file, pos, SEEK_SET);
+    if (n != 6) return false;
+    return std::memcmp(sig, "GIF87a", 6) == 0 || std::memcmp(sig, "GIF89a", 6) == 0 ||
+           std::memcmp(sig, "GIFVER", 6) == 0;
+}
+
+GIFMovie::~GIFMovie() {
+    if (gif_) {
+        int err = 0;
+        DGifCloseFile(gif_, &err);
+    }
+}
+
+bool GIFMovie::open(void* source, int (*reader)(GifFileType*, uint8_t*, int)) {
+    int err = 0;
+    gif_ = DGifOpen(source, reader, &err);
+    if (!gif_) return false;
+    bool ok = DGifSlurp(gif_) == GIF_OK;
+    gif_->UserData = nullptr;
+    if (ok && (gif_->SWidth <= 0 || gif_->SHeight <= 0 || gif_->SWidth > kMaxScreenSide ||
+               gif_->SHeight > kMaxScreenSide))
+        ok = false;
+    if (!ok) {
+        DGifCloseFile(gif_, &err);
+        gif_ = nullptr;
+    }
+    return ok;
+}
+
+bool GIFMovie::init(FILE* file) {
+    if (!GifUtils::isGifFile(file)) return false;
+    return open(file, readFile);
+}
+
+bool GIFMovie::initFromMemory(const uint8_t* data, size_t size) {
+    Memory m{data, size, 0};
+    if (size < 6) return false;
+    return open(&m, readMemory);
+}
+
+int GIFMovie::getGifCount() const {
+    return gif_ ? gif_->ImageCount : 0;
+}
+
+unsigned GIFMovie::frameDuration(const GifFileType* gif, int index) {
+    if (!gif || index < 0 || index >= gif->ImageCount) return 0;
+    Control c = controlOf(gif->SavedImages[index]);
+    if (!c.present || c.length < 4) return 50;
+    return std::max(50u, static_cast<unsigned>(c.delay) * 10u);
+}
+
+GifFrame GIFMovie::getGifFrameByIndex(int index) {
+    GifFrame f;
+    if (!gif_ || index < 0 || index >= gif_->ImageCount) return f;
+    f.duration = frameDuration(gif_, index);
+    compose(index);
+    f.bitmap = &canvas_;
+    f.index = index;
+    return f;
+}
+
+void GIFMovie::compose(int index) {
+    if (index == lastComposed_ && canvas_.isValid()) return;
+    const int w = gif_->SWidth, h = gif_->SHeight;
+    int start = 0;
+    if (canvas_.isValid() && index > lastComposed_) {
+        start = lastComposed_ + 1;
+    } else {
+        canvas_.allocate(w, h);
+        backup_.allocate(w, h);
+    }
+    const ColorMapObject* global = gif_->SColorMap;
+    uint32_t background = 0;
+    if (global && gif_->SBackGroundColor >= 0 && gif_->SBackGroundColor < global->ColorCount) {
+        const GifColorType& c = global->Colors[gif_->SBackGroundColor];
+        background = rgba(c.Red, c.Green, c.Blue, 255);
+    }
+    for (int j = start; j <= index; ++j) {
+        const SavedImage& img = gif_->SavedImages[j];
+        Control ctl = controlOf(img);
+        if (j == 0) {
+            eraseColor_ = (!ctl.transparent && global) ? background : 0;
+            canvas_.fill(eraseColor_);
+            backup_.fill(eraseColor_);
+        } else {
+            const SavedImage& prev = gif_->SavedImages[j - 1];
+            Control pc = controlOf(prev);
+            const GifImageDesc& pd = prev.ImageDesc;
+            const GifImageDesc& d = img.ImageDesc;
+            bool covers = d.Left <= pd.Left && d.Top <= pd.Top && d.Left + d.Width >= pd.Left + pd.Width &&
+                          d.Top + d.Height >= pd.Top + pd.Height;
+            if (ctl.transparent || !covers) {
+                if (pc.disposal == 2) {
+                    Rect r = clipped(pd, w, h);
+                    for (int y = r.y0; y < r.y1; ++y)
+                        for (int x = r.x0; x < r.x1; ++x)
+                            std::memcpy(&canvas_.pixels[(size_t(y) * w + x) * 4], &eraseColor_, 4);
+                } else if (pc.disposal == 3) {
+                    std::swap(canvas_.pixels, backup_.pixels);
+                }
+            }
+        }
+        if (ctl.disposal == 3) backup_.pixels = canvas_.pixels;
+        if (j < index && ctl.disposal >= 2) continue;
+
+        const ColorMapObject* map = img.ImageDesc.ColorMap ? img.ImageDesc.ColorMap : global;
+        if (!map || map->ColorCount != (1 << map->BitsPerPixel) || !img.RasterBits) continue;
+        const GifImageDesc& d = img.ImageDesc;
+        Rect r = clipped(d, w, h);
+        for (int y = r.y0; y < r.y1; ++y) {
+            const GifByteType* row = img.RasterBits + size_t(y - d.Top) * d.Width;
+            for (int x = r.x0; x < r.x1; ++x) {
+                int idx = row[x - d.Left];
+                if (idx == ctl.transparentIndex || idx >= map->ColorCount) continue;
+                const GifColorType& c = map->Colors[idx];
+                uint32_t v = rgba(c.Red, c.Green, c.Blue, 255);
+                std::memcpy(&canvas_.pixels[(size_t(y) * w + x) * 4], &v, 4);
+            }
+        }
+    }
+    lastComposed_ = index;
+}

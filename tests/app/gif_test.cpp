@@ -1,0 +1,175 @@
+#include <gif_lib.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/GifMovie.h"
+
+namespace {
+
+struct FrameSpec {
+    int left, top, width, height;
+    std::vector<uint8_t> pixels;  // palette indexes
+    int delay = 10;               // hundredths of a second
+    int disposal = 0;
+    int transparent = -1;
+    bool control = true;
+};
+
+// Encodes a GIF with a 4-colour global palette: 0 black, 1 red, 2 green, 3 blue; background index 3.
+std::vector<uint8_t> makeGif(int w, int h, const std::vector<FrameSpec>& frames) {
+    std::vector<uint8_t> out;
+    int err = 0;
+    GifFileType* g = EGifOpen(
+        &out,
+        [](GifFileType* f, const GifByteType* data, int len) {
+            auto* v = static_cast<std::vector<uint8_t>*>(f->UserData);
+            v->insert(v->end(), data, data + len);
+            return len;
+        },
+        &err);
+    GifColorType colors[4] = {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+    ColorMapObject* map = GifMakeMapObject(4, colors);
+    EGifSetGifVersion(g, true);
+    EGifPutScreenDesc(g, w, h, 2, 3, map);
+    for (auto& f : frames) {
+        if (f.control) {
+            GraphicsControlBlock gcb;
+            gcb.DisposalMode = f.disposal;
+            gcb.UserInputFlag = false;
+            gcb.DelayTime = f.delay;
+            gcb.TransparentColor = f.transparent;
+            GifByteType ext[4];
+            EGifGCBToExtension(&gcb, ext);
+            EGifPutExtension(g, GRAPHICS_EXT_FUNC_CODE, 4, ext);
+        }
+        EGifPutImageDesc(g, f.left, f.top, f.width, f.height, false, nullptr);
+        std::vector<GifPixelType> line(f.pixels.begin(), f.pixels.end());
+        for (int y = 0; y < f.height; ++y) EGifPutLine(g, line.data() + y * f.width, f.width);
+    }
+    EGifCloseFile(g, &err);
+    GifFreeMapObject(map);
+    return out;
+}
+
+uint32_t px(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+    uint8_t p[4] = {r, g, b, a};
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+const uint32_t RED = px(255, 0, 0, 255), GREEN = px(0, 255, 0, 255), BLUE = px(0, 0, 255, 255), CLEAR = 0;
+
+FrameSpec full(int w, int h, uint8_t index) {
+    return FrameSpec{0, 0, w, h, std::vector<uint8_t>(w * h, index)};
+}
+
+}  // namespace
+
+TEST(GifMovieTest, DurationsHaveAFloorOf50ms) {
+    FrameSpec a = full(2, 2, 1), b = full(2, 2, 2), c = full(2, 2, 1);
+    a.delay = 2;
+    b.delay = 10;
+    c.control = false;
+    auto bytes = makeGif(2, 2, {a, b, c});
+    GIFMovie m;
+    ASSERT_TRUE(m.initFromMemory(bytes.data(), bytes.size()));
+    ASSERT_EQ(m.getGifCount(), 3);
+    EXPECT_EQ(m.getGifFrameByIndex(0).duration, 50u);
+    EXPECT_EQ(m.getGifFrameByIndex(1).duration, 100u);
+    EXPECT_EQ(m.getGifFrameByIndex(2).duration, 50u);
+}
+
+TEST(GifMovieTest, BackgroundDisposalAndTransparency) {
+    // frame 0: whole canvas red; frame 1: green 1x1 at (1,1), disposed to background;
+    // frame 2: transparent everywhere but (0,0) blue.
+    FrameSpec f0 = full(3, 3, 1);
+    FrameSpec f1{1, 1, 1, 1, {2}};
+    f1.disposal = 2;
+    FrameSpec f2 = full(3, 3, 0);
+    f2.transparent = 0;
+    f2.pixels[0] = 3;
+    auto bytes = makeGif(3, 3, {f0, f1, f2});
+    GIFMovie m;
+    ASSERT_TRUE(m.initFromMemory(bytes.data(), bytes.size()));
+    Bitmap* b = m.getGifFrameByIndex(0).bitmap;
+    EXPECT_EQ(b->at(1, 1), RED);
+    b = m.getGifFrameByIndex(1).bitmap;
+    EXPECT_EQ(b->at(1, 1), GREEN);
+    EXPECT_EQ(b->at(0, 0), RED);
+    b = m.getGifFrameByIndex(2).bitmap;
+    EXPECT_EQ(b->at(1, 1), BLUE);  // frame 1's rectangle was erased with the background colour
+    EXPECT_EQ(b->at(0, 0), BLUE);
+    EXPECT_EQ(b->at(2, 2), RED);  // transparent pixels keep the canvas
+    // going back recomposes from the start
+    b = m.getGifFrameByIndex(0).bitmap;
+    EXPECT_EQ(b->at(1, 1), RED);
+}
+
+TEST(GifMovieTest, RestoreToPreviousAndTransparentFirstFrame) {
+    FrameSpec f0 = full(2, 1, 0);
+    f0.transparent = 0;
+    f0.pixels = {1, 0};  // red, transparent
+    FrameSpec f1{0, 0, 2, 1, {2, 2}};
+    f1.disposal = 3;
+    FrameSpec f2{1, 0, 1, 1, {3}};
+    f2.transparent = 0;
+    auto bytes = makeGif(2, 1, {f0, f1, f2});
+    GIFMovie m;
+    ASSERT_TRUE(m.initFromMemory(bytes.data(), bytes.size()));
+    Bitmap* b = m.getGifFrameByIndex(0).bitmap;
+    EXPECT_EQ(b->at(0, 0), RED);
+    EXPECT_EQ(b->at(1, 0), CLEAR);  // a transparent first frame erases with transparent black
+    b = m.getGifFrameByIndex(1).bitmap;
+    EXPECT_EQ(b->at(0, 0), GREEN);
+    b = m.getGifFrameByIndex(2).bitmap;
+    EXPECT_EQ(b->at(0, 0), RED);  // restored to the canvas before frame 1
+    EXPECT_EQ(b->at(1, 0), BLUE);
+}
+
+TEST(GifMovieTest, FramesOutsideTheScreenAreClipped) {
+    FrameSpec f0 = full(2, 2, 1);
+    FrameSpec f1{1, 1, 4, 4, std::vector<uint8_t>(16, 2)};
+    auto bytes = makeGif(2, 2, {f0, f1});
+    GIFMovie m;
+    ASSERT_TRUE(m.initFromMemory(bytes.data(), bytes.size()));
+    Bitmap* b = m.getGifFrameByIndex(1).bitmap;
+    EXPECT_EQ(b->at(1, 1), GREEN);
+    EXPECT_EQ(b->at(0, 0), RED);
+}
+
+TEST(GifMovieTest, RefusesHugeOrEmptyScreensAndNonGifs) {
+    auto huge = makeGif(5000, 1, {full(1, 1, 1)});
+    GIFMovie m1;
+    EXPECT_FALSE(m1.initFromMemory(huge.data(), huge.size()));
+    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', 13, 10, 26, 10, 0, 0};
+    GIFMovie m2;
+    EXPECT_FALSE(m2.initFromMemory(png.data(), png.size()));
+    auto ok = makeGif(2, 2, {full(2, 2, 1)});
+    std::vector<uint8_t> cut(ok.begin(), ok.begin() + 20);
+    GIFMovie m3;
+    EXPECT_FALSE(m3.initFromMemory(cut.data(), cut.size()));
+}
+
+TEST(GifUtilsTest, SignatureKeepsTheFilePosition) {
+    struct Case {
+        std::string head;
+        bool gif;
+    } cases[] = {{"GIF87a....", true},
+                 {"GIF89a....", true},
+                 {"GIFVER....", true},
+                 {"\x89PNG\r\n\x1a\n", false},
+                 {"GIF8", false}};
+    for (auto& c : cases) {
+        FILE* f = tmpfile();
+        fwrite(c.head.data(), 1, c.head.size(), f);
+        fseek(f, 1, SEEK_SET);
+        fseek(f, 0, SEEK_SET);
+        EXPECT_EQ(GifUtils::isGifFile(f), c.gif) << c.head;
+        EXPECT_EQ(ftell(f), 0);
+        fclose(f);
+    }
+    EXPECT_FALSE(GifUtils::isGifFile(nullptr));
+}
