@@ -1,0 +1,1 @@
+gh_bench(bench_engine SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/engine_bench.cpp LIBS engine)
