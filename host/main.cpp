@@ -8,10 +8,12 @@
 #include <string>
 #include <thread>
 
+#include "app/JavaBridge.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
+#include "host/InProcessJavaSide.h"
 
 namespace {
 volatile std::sig_atomic_t g_stop = 0;
@@ -22,9 +24,14 @@ void onSignal(int) {
 void usage() {
     std::printf(
         "usage: gamehall_host [--frames N] [--seconds S] [--fast] [--assets DIR] [--writable DIR]\n"
+        "                    [--channel C] [--weixin] [--baidugame] [--pay]\n"
         "  --frames N    stop after N frames\n"
         "  --seconds S   stop after S seconds of simulated time\n"
-        "  --fast        do not wait between frames\n");
+        "  --fast        do not wait between frames\n"
+        "  --channel C   the Java side's distribution channel\n"
+        "  --weixin      WeChat counts as installed\n"
+        "  --baidugame   the Baidu game SDK counts as installed\n"
+        "  --pay         the Java side offers \"pay\"\n");
 }
 }  // namespace
 
@@ -32,6 +39,7 @@ int main(int argc, char** argv) {
     long maxFrames = -1;
     double maxSeconds = -1;
     bool fast = false;
+    host::JavaSideConfig java;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : ""; };
@@ -41,6 +49,14 @@ int main(int argc, char** argv) {
             maxSeconds = std::strtod(next(), nullptr);
         } else if (a == "--fast") {
             fast = true;
+        } else if (a == "--channel") {
+            java.channel = next();
+        } else if (a == "--weixin") {
+            java.weixinInstalled = true;
+        } else if (a == "--baidugame") {
+            java.baidugameInstalled = true;
+        } else if (a == "--pay") {
+            java.payPresent = true;
         } else if (a == "--assets") {
             engine::FileUtils::getInstance()->setDefaultResourceRootPath(next());
         } else if (a == "--writable") {
@@ -54,6 +70,10 @@ int main(int argc, char** argv) {
     std::signal(SIGTERM, onSignal);
 
     auto* director = engine::Director::getInstance();
+    // The Java side is in this process; the library is "loaded" as the phone's load hook would.
+    host::InProcessJavaSide javaSide(java);
+    javaSide.install();
+    fn::runStartFunction(nullptr);
     engine::logTag("host", "starting the frame loop (%s)", fast ? "fast" : "real time");
     director->runWithScene(engine::Scene::create());
 

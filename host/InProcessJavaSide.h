@@ -1,0 +1,71 @@
+// The desktop host's Java side: the platform services answered from a small configuration,
+// scripted services for tests, every call recorded and logged by name only.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/JavaBridge.h"
+
+namespace host {
+
+struct JavaSideConfig {
+    std::string channel = "desktop";        // "platform" "channel"
+    std::string displayName = "Game Hall";  // "platform" "appDisplayName"
+    bool weixinInstalled = false;           // "weixin" "checkInstalled"
+    bool baidugameInstalled = false;        // "baidugame" "checkInstalled"
+    bool payPresent = false;                // containsFunction("pay")
+    std::set<std::string> services;         // further names provided (payment types, ad providers)
+};
+
+struct JavaCall {
+    std::string name;
+    std::string argument;
+    bool operator==(const JavaCall& o) const { return name == o.name && argument == o.argument; }
+};
+
+using JavaService = std::function<std::string(const std::string& argument)>;
+
+class InProcessJavaSide : public fn::JavaSide {
+  public:
+    explicit InProcessJavaSide(JavaSideConfig config = JavaSideConfig());
+    ~InProcessJavaSide() override;
+
+    // Makes this the bus's Java side (and withdraws it on uninstall or destruction).
+    void install();
+    void uninstall();
+
+    std::string callLocalString(const std::string& name, const std::string& argument) override;
+    bool containsFunction(const std::string& name) override;
+
+    // A scripted service: provided by name, answered by the handler (before the built-in ones).
+    void setService(const std::string& name, JavaService handler);
+    void removeService(const std::string& name);
+    void setConfig(const JavaSideConfig& config);
+    JavaSideConfig config() const;
+
+    // Calls into the bus as the Java side does, from any thread (see fn::callNative).
+    std::string callNative(const std::string& name, const std::string& argument);
+    std::string callDelayNative(const std::string& name, const std::string& argument);
+
+    // What the bus asked, in order: callLocalString calls, and names asked by containsFunction.
+    std::vector<JavaCall> calls() const;
+    std::vector<JavaCall> callsOf(const std::string& name) const;
+    std::vector<std::string> containsAsked() const;
+    void clearRecords();
+
+  private:
+    bool provides(const std::string& name) const;  // with mutex_ held
+
+    mutable std::mutex mutex_;
+    JavaSideConfig config_;
+    std::map<std::string, JavaService> scripted_;
+    std::vector<JavaCall> calls_;
+    std::vector<std::string> containsAsked_;
+};
+
+}  // namespace host
