@@ -37,6 +37,10 @@ FunctionFactory::FunctionFactory() {
     m_functions["config"] = new ConfigFunction();
 }
 
+FunctionFactory::~FunctionFactory() {
+    for (auto& entry : m_functions) delete entry.second;
+}
+
 bool FunctionFactory::hasNative(const std::string& name) const {
     auto it = m_functions.find(name);
     return it != m_functions.end() && it->second;

@@ -28,6 +28,10 @@ class FunctionFactory {
 
     // Enters a ConfigFunction as "config". Tests may make their own bus; the process has one.
     FunctionFactory();
+    // Only a test's own bus is ever destroyed; it frees the functions entered into it.
+    ~FunctionFactory();
+    FunctionFactory(const FunctionFactory&) = delete;
+    FunctionFactory& operator=(const FunctionFactory&) = delete;
 
     // Native function, then non-empty callback, then the Java side.
     std::string invoke(std::string name, std::string argument);
@@ -44,7 +48,7 @@ class FunctionFactory {
     std::string invokeJava(std::string name, std::string argument);
     bool containsJavaFunction(std::string name);
 
-    // Native functions by name, entered directly; entries are never removed or freed.
+    // Native functions by name, entered directly (the bus owns them); never removed.
     std::map<std::string, Function*> m_functions;
 
   private:

@@ -23,6 +23,12 @@ extern "C" JNIEXPORT jint JNICALL JNI_OnLoad_gamehall(JavaVM* vm, void* reserved
     return version == JNI_ERR ? JNI_ERR : JNI_VERSION_1_8;
 }
 
+// The JVM's own allocations live until the process ends.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libjvm.so\nleak:libjava.so\nleak:libjli.so\nleak:libzip.so\nleak:libz.so\nleak:libnio."
+           "so\nleak:libnet.so\n";
+}
+
 namespace {
 
 int g_startRuns = 0;
@@ -60,14 +66,16 @@ JavaVM* g_vm = nullptr;
 JNIEnv* startJvm() {
     static JNIEnv* env = [] {
         std::string classPath = std::string("-Djava.class.path=") + GH_JAVA_CLASSPATH;
-        JavaVMOption options[3];
+        JavaVMOption options[5] = {};
         options[0].optionString = const_cast<char*>(classPath.c_str());
         options[1].optionString = const_cast<char*>("-Xcheck:jni");
-        options[2].optionString = const_cast<char*>("vfprintf");
-        options[2].extraInfo = reinterpret_cast<void*>(&captureOutput);
+        options[2].optionString = const_cast<char*>("-Xmx128m");
+        options[3].optionString = const_cast<char*>("-XX:+UseSerialGC");
+        options[4].optionString = const_cast<char*>("vfprintf");
+        options[4].extraInfo = reinterpret_cast<void*>(&captureOutput);
         JavaVMInitArgs args;
         args.version = JNI_VERSION_1_8;
-        args.nOptions = 3;
+        args.nOptions = 5;
         args.options = options;
         args.ignoreUnrecognized = JNI_FALSE;
         JNIEnv* e = nullptr;
