@@ -1,7 +1,9 @@
 #include "app/CCEManager.h"
 
+#include <cstdlib>
 #include <ctime>
 
+#include "app/FunctionFactory.h"
 #include "app/JsonUtil.h"
 #include "engine/Log.h"
 #include "engine/UserDefault.h"
@@ -240,3 +242,31 @@ void CCEManager::resetForLogout() {
     userDirty = true;
 }
 
+void CCEManager::showAd(int type, std::string command) {
+    // Weighted pick over the providers the Java side has: the same choice as drawing from a list
+    // holding each name `priority` times, without building that list.
+    std::vector<std::pair<AdType*, int64_t>> candidates;
+    int64_t total = 0;
+    auto* bus = fn::FunctionFactory::getInstance();
+    for (AdType* ad : adTypes) {
+        if (ad->type != type || ad->priority <= 0) continue;
+        if (!bus->containsJavaFunction(ad->name)) {
+            engine::log("not support ad type %s ", ad->name.c_str());
+            continue;
+        }
+        total += ad->priority;
+        candidates.emplace_back(ad, total);
+    }
+    if (candidates.empty()) {
+        engine::log("not support ad types ");
+        return;
+    }
+    int64_t pick = static_cast<int64_t>(lrand48()) % total;
+    for (auto& c : candidates) {
+        if (pick < c.second) {
+            engine::log("show ad %s %s", c.first->name.c_str(), command.c_str());
+            bus->invokeJava(c.first->name, command);
+            return;
+        }
+    }
+}

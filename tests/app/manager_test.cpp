@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "app/CCEManager.h"
+#include "app/FunctionFactory.h"
+#include "app/JavaBridge.h"
+#include "engine/Log.h"
 #include "engine/UserDefault.h"
 #include "tests/support/TestSupport.h"
 
@@ -99,4 +102,56 @@ TEST_F(ManagerTest, BindingsAreReplacedAndLogoutForgetsTheUser) {
     EXPECT_TRUE(m->bindTypes.empty());
     EXPECT_EQ(m->gameDataDay, CCEManager::kNoDay);
     EXPECT_EQ(m->getUser()->score, 0);
+}
+
+
+namespace {
+class AdJavaSide : public fn::JavaSide {
+  public:
+    std::map<std::string, int> shown;
+    std::vector<std::string> asked;
+    std::string callLocalString(const std::string& name, const std::string& arg) override {
+        EXPECT_EQ(arg, "show interstitial");
+        ++shown[name];
+        return "";
+    }
+    bool containsFunction(const std::string& name) override {
+        asked.push_back(name);
+        return name != "missing";
+    }
+};
+}  // namespace
+
+TEST_F(ManagerTest, ShowAdWeighsProvidersTheJavaSideHas) {
+    auto* m = CCEManager::getInstance();
+    auto d = parse(R"([{"name":"a","type":1,"priority":3},{"name":"b","type":1,"priority":1},
+        {"name":"missing","type":1,"priority":50},{"name":"zero","type":1,"priority":0},
+        {"name":"video","type":3,"priority":5}])");
+    m->readAdTypes(d);
+    AdJavaSide java;
+    fn::setJavaSide(&java);
+    srand48(42);
+    for (int i = 0; i < 4000; ++i) m->showInterstitialAd();
+    fn::setJavaSide(nullptr);
+    EXPECT_EQ(java.shown.count("missing"), 0u);
+    EXPECT_EQ(java.shown.count("zero"), 0u);
+    EXPECT_EQ(java.shown.count("video"), 0u);
+    EXPECT_EQ(java.shown["a"] + java.shown["b"], 4000);
+    EXPECT_NEAR(java.shown["a"] / double(java.shown["b"]), 3.0, 0.4);
+    // one question per provider and call
+    EXPECT_EQ(java.asked.size(), 4000u * 3);
+}
+
+TEST_F(ManagerTest, ShowAdWithNoProviderShowsNothing) {
+    auto* m = CCEManager::getInstance();
+    auto d = parse(R"([{"name":"missing","type":1}])");
+    m->readAdTypes(d);
+    AdJavaSide java;
+    fn::setJavaSide(&java);
+    engine::LogCapture log;
+    m->showAd(1, "show interstitial");
+    fn::setJavaSide(nullptr);
+    EXPECT_TRUE(java.shown.empty());
+    EXPECT_TRUE(log.hasLine("not support ad type missing "));
+    EXPECT_TRUE(log.hasLine("not support ad types "));
 }
