@@ -6,6 +6,9 @@
 
 namespace engine {
 
+// Removal is immediate: update() walks copies of the target order and of each target's entries
+// and looks every target up again, so nothing it holds is invalidated by a removal.
+
 ActionManager::ActionManager() = default;
 ActionManager::~ActionManager() {
     removeAllActions();
@@ -13,10 +16,14 @@ ActionManager::~ActionManager() {
 
 void ActionManager::addAction(Action* action, Node* target, bool paused) {
     if (!action || !target) return;
+    RefPtr<Action> keep(action);
+    // One action object runs on one target at a time: running it again restarts it.
+    removeAction(action);
     auto it = targets_.find(target);
     if (it == targets_.end()) {
         it = targets_.emplace(target, Element{}).first;
         it->second.paused = paused;
+        it->second.id = nextId_++;
         order_.push_back(target);
     }
     auto e = std::make_shared<Entry>();
@@ -31,7 +38,7 @@ void ActionManager::removeAction(Action* action) {
         for (auto& e : kv.second.actions)
             if (!e->removed && e->action.get() == action) {
                 e->removed = true;
-                if (!updating_) compact(kv.first);
+                compact(kv.first);
                 return;
             }
 }
@@ -42,7 +49,7 @@ void ActionManager::removeActionByTag(int tag, Node* target) {
     for (auto& e : it->second.actions)
         if (!e->removed && e->action->getTag() == tag) {
             e->removed = true;
-            if (!updating_) compact(target);
+            compact(target);
             return;
         }
 }
@@ -52,22 +59,24 @@ void ActionManager::removeAllActionsByTag(int tag, Node* target) {
     if (it == targets_.end()) return;
     for (auto& e : it->second.actions)
         if (e->action->getTag() == tag) e->removed = true;
-    if (!updating_) compact(target);
+    compact(target);
 }
 
 void ActionManager::removeAllActionsFromTarget(Node* target) {
     auto it = targets_.find(target);
     if (it == targets_.end()) return;
     for (auto& e : it->second.actions) e->removed = true;
-    if (!updating_) compact(target);
+    compact(target);
 }
 
 void ActionManager::removeAllActions() {
-    for (auto& kv : targets_)
-        for (auto& e : kv.second.actions) e->removed = true;
-    // Drop everything now; entries held by a running step stay alive through their shared_ptr.
-    targets_.clear();
+    std::map<const Node*, Element> old;
+    old.swap(targets_);
     order_.clear();
+    for (auto& kv : old)
+        for (auto& e : kv.second.actions) e->removed = true;
+    // The actions are released here; one of them may release its node, whose destructor calls back in.
+    old.clear();
 }
 
 Action* ActionManager::getActionByTag(int tag, const Node* target) const {
@@ -110,25 +119,28 @@ void ActionManager::compact(const Node* target) {
     auto it = targets_.find(target);
     if (it == targets_.end()) return;
     auto& v = it->second.actions;
-    v.erase(std::remove_if(v.begin(), v.end(), [](const std::shared_ptr<Entry>& e) { return e->removed; }),
-            v.end());
+    // Moved out first: releasing an action may release its node, whose destructor calls back in.
+    std::vector<std::shared_ptr<Entry>> dropped;
+    auto keep = std::stable_partition(v.begin(), v.end(),
+                                      [](const std::shared_ptr<Entry>& e) { return !e->removed; });
+    dropped.assign(keep, v.end());
+    v.erase(keep, v.end());
     if (v.empty()) {
         targets_.erase(it);
         order_.erase(std::remove(order_.begin(), order_.end(), target), order_.end());
     }
+    dropped.clear();
 }
 
 void ActionManager::update(float dt) {
-    struct Flag {
-        bool& f;
-        bool old;
-        explicit Flag(bool& x) : f(x), old(x) { f = true; }
-        ~Flag() { f = old; }
-    } flag(updating_);
-    std::vector<const Node*> order = order_;
-    for (const Node* target : order) {
+    std::vector<std::pair<const Node*, unsigned long>> order;
+    order.reserve(order_.size());
+    for (const Node* n : order_) order.emplace_back(n, targets_[n].id);
+    for (auto& [target, id] : order) {
         auto it = targets_.find(target);
-        if (it == targets_.end() || it->second.paused) continue;
+        if (it == targets_.end() || it->second.id != id || it->second.paused) continue;
+        // The node stays alive through the steps even when an action removes it from its parent.
+        RefPtr<Node> keepNode(const_cast<Node*>(target));
         // Snapshot of this target's entries; additions made during the steps wait for the next frame.
         std::vector<std::shared_ptr<Entry>> entries = it->second.actions;
         for (auto& e : entries) {
@@ -140,9 +152,10 @@ void ActionManager::update(float dt) {
                 a->stop();
             }
             auto again = targets_.find(target);
-            if (again == targets_.end() || again->second.paused) break;
+            if (again == targets_.end() || again->second.id != id || again->second.paused) break;
         }
-        compact(target);
+        auto again = targets_.find(target);
+        if (again != targets_.end() && again->second.id == id) compact(target);
     }
 }
 

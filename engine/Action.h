@@ -39,6 +39,19 @@ class Action : public Ref {
     int tag_ = kInvalidTag;
 };
 
+// An action with a known duration in seconds (0 for instant actions).
+class FiniteTimeAction : public Action {
+  public:
+    float getDuration() const { return duration_; }
+    void setDuration(float d) { duration_ = d; }
+    FiniteTimeAction* clone() const override { return nullptr; }
+    FiniteTimeAction* reverse() const override { return nullptr; }
+
+  protected:
+    FiniteTimeAction() = default;
+    float duration_ = 0;
+};
+
 // Steps every running action once per frame. Re-entrant: an action may stop itself, its target
 // or other actions, or run new ones, inside its own step.
 class ActionManager {
@@ -70,10 +83,11 @@ class ActionManager {
     struct Element {
         std::vector<std::shared_ptr<Entry>> actions;
         bool paused = false;
+        unsigned long id = 0;  // tells a later node at the same address from an earlier one
     };
     std::map<const Node*, Element> targets_;
     std::vector<const Node*> order_;  // targets in order of first action
-    bool updating_ = false;
+    unsigned long nextId_ = 1;
     void compact(const Node* target);
 };
 

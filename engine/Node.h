@@ -137,6 +137,11 @@ class Node : public Ref {
     bool isCascadeColorEnabled() const { return cascadeColor_; }
     virtual void setOpacityModifyRGB(bool v) { opacityModifyRGB_ = v; }
     virtual bool isOpacityModifyRGB() const { return opacityModifyRGB_; }
+    // Mirroring of what the node draws; nodes that draw an image (sprites) override these.
+    virtual void setFlippedX(bool) {}
+    virtual void setFlippedY(bool) {}
+    virtual bool isFlippedX() const { return false; }
+    virtual bool isFlippedY() const { return false; }
 
     // --- identity and data
     void setTag(int tag) { tag_ = tag; }
