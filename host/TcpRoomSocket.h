@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "modules/ddz_classes/protocol/RoomPlatform.h"
+#include "modules/ddz_classes/protocol/RoomSocket.h"
 
-class TcpRoomSocket : public RoomPlatform {
+class TcpRoomSocket : public RoomSocket {
   public:
     // Connect attempts that take longer fail.
     static constexpr int kConnectTimeoutMs = 10000;

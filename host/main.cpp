@@ -14,6 +14,7 @@
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "host/InProcessJavaSide.h"
+#include "host/TcpRoomSocket.h"
 
 namespace {
 volatile std::sig_atomic_t g_stop = 0;
@@ -73,6 +74,8 @@ int main(int argc, char** argv) {
     // The Java side is in this process; the library is "loaded" as the phone's load hook would.
     host::InProcessJavaSide javaSide(java);
     javaSide.install();
+    TcpRoomSocket roomSocket;
+    RoomSocket::install(&roomSocket);
     fn::runStartFunction(nullptr);
     engine::logTag("host", "starting the frame loop (%s)", fast ? "fast" : "real time");
     director->runWithScene(engine::Scene::create());
@@ -93,5 +96,6 @@ int main(int argc, char** argv) {
     director->end();
     director->mainLoop(dt);
     engine::logTag("host", "stopped after %ld frames, %.2f s", frames, director->getTotalTime());
+    RoomSocket::install(nullptr);
     return 0;
 }

@@ -3,7 +3,7 @@
 #include "engine/Log.h"
 #include "modules/ddz_classes/protocol/EventManager.h"
 #include "modules/ddz_classes/protocol/NetworkManager.h"
-#include "modules/ddz_classes/protocol/RoomPlatform.h"
+#include "modules/ddz_classes/protocol/PlatformService.h"
 
 namespace {
 

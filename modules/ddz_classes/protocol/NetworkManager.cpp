@@ -11,11 +11,12 @@
 #include "modules/ddz_classes/protocol/Callback.h"
 #include "modules/ddz_classes/protocol/EventManager.h"
 #include "modules/ddz_classes/protocol/RoomMessage.pb.h"
-#include "modules/ddz_classes/protocol/RoomPlatform.h"
+#include "modules/ddz_classes/protocol/PlatformService.h"
+#include "modules/ddz_classes/protocol/RoomSocket.h"
 
 namespace {
 
-std::atomic<RoomPlatform*> g_platform{nullptr};
+std::atomic<RoomSocket*> g_socket{nullptr};
 
 void postRoomNotice(EGameMessageType type, uint64_t generation, std::string body = std::string()) {
     auto* event = new GameEvent(new GameMessage(type, std::move(body)));
@@ -25,16 +26,12 @@ void postRoomNotice(EGameMessageType type, uint64_t generation, std::string body
 
 }  // namespace
 
-RoomPlatform* RoomPlatform::current() {
-    return g_platform.load();
+RoomSocket* RoomSocket::current() {
+    return g_socket.load();
 }
 
-void RoomPlatform::install(RoomPlatform* platform) {
-    g_platform.store(platform);
-}
-
-void invokePlatformService(const std::string& name, const std::string& argument) {
-    if (RoomPlatform* p = RoomPlatform::current()) p->invoke(name, argument);
+void RoomSocket::install(RoomSocket* socket) {
+    g_socket.store(socket);
 }
 
 bool decodeRoomFrames(RoomFrameReader& reader, uint64_t generation, const void* bytes, size_t length) {
@@ -95,8 +92,8 @@ void NetworkManager::connectRoom(std::string address) {
             lastSocketGeneration_ = generation;
             connecting_.push_back(generation);
         }
-        RoomPlatform* platform = RoomPlatform::current();
-        if (!platform || !platform->connectRoom(url.host, port)) {
+        RoomSocket* socket = RoomSocket::current();
+        if (!socket || !socket->connectRoom(url.host, port)) {
             {
                 std::lock_guard<std::mutex> guard(socketLock_);
                 auto it = std::find(connecting_.begin(), connecting_.end(), generation);
@@ -113,7 +110,7 @@ void NetworkManager::connectRoom(std::string address) {
 
 void NetworkManager::quitRoom() {
     if (mode_ == "socket") {
-        if (RoomPlatform* platform = RoomPlatform::current()) platform->disconnectRoom();
+        if (RoomSocket* socket = RoomSocket::current()) socket->disconnectRoom();
     }
 }
 
@@ -121,8 +118,8 @@ void NetworkManager::sendRoom(protocol::RMessageWrapper* message) {
     if (!message) return;
     if (mode_ == "socket") {
         const std::string frame = encodeRoomFrame(*message);
-        if (RoomPlatform* platform = RoomPlatform::current())
-            platform->sendRoom(reinterpret_cast<const uint8_t*>(frame.data()), frame.size());
+        if (RoomSocket* socket = RoomSocket::current())
+            socket->sendRoom(reinterpret_cast<const uint8_t*>(frame.data()), frame.size());
     }
     delete message;
 }
@@ -148,7 +145,7 @@ void NetworkManager::recvRoomLocked(uint64_t generation, const void* bytes, unsi
 
 void NetworkManager::closeBrokenSocket(uint64_t generation) {
     if (mode_ != "socket" || generation != EventManager::sharedEventManager()->currentGeneration()) return;
-    if (RoomPlatform* platform = RoomPlatform::current()) platform->disconnectRoom();
+    if (RoomSocket* socket = RoomSocket::current()) socket->disconnectRoom();
 }
 
 size_t NetworkManager::getCarryLength() {

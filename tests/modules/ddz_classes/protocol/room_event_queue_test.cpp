@@ -9,31 +9,30 @@
 #include "engine/Log.h"
 #include "modules/ddz_classes/protocol/Callback.h"
 #include "modules/ddz_classes/protocol/EventManager.h"
-#include "modules/ddz_classes/protocol/RoomPlatform.h"
+#include "host/InProcessJavaSide.h"
 #include "tests/modules/ddz_classes/protocol/RoomTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
-// Records the services it is asked for; has no room socket.
-class RecordingPlatform : public RoomPlatform {
-  public:
-    bool connectRoom(const std::string&, int) override { return false; }
-    bool disconnectRoom() override { return false; }
-    bool sendRoom(const uint8_t*, size_t) override { return false; }
-    void invoke(const std::string& name, const std::string& argument) override {
-        calls.push_back(name + " " + argument);
-    }
-    std::vector<std::string> calls;
-};
-
-class RoomEventQueue : public ::testing::Test {
+class RoomEventQueue : public testsupport::EngineTest {
   protected:
     void SetUp() override {
+        EngineTest::SetUp();
         roomtest::drain();
-        RoomPlatform::install(&platform_);
+        java_.install();
     }
-    void TearDown() override { RoomPlatform::install(nullptr); }
-    RecordingPlatform platform_;
+    void TearDown() override {
+        java_.uninstall();
+        EngineTest::TearDown();
+    }
+    // The services the Java side was asked for, as "name argument".
+    std::vector<std::string> calls() {
+        std::vector<std::string> out;
+        for (const auto& c : java_.calls()) out.push_back(c.name + " " + c.argument);
+        return out;
+    }
+    host::InProcessJavaSide java_;
 };
 
 }  // namespace
@@ -143,18 +142,30 @@ TEST_F(RoomEventQueue, CallbacksPostTheirMessages) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        platform_.calls.clear();
+        java_.clearRecords();
         c.post();
         auto events = roomtest::drain();
         ASSERT_EQ(events.size(), 1u);
         ASSERT_EQ(events[0]->getGameEventType(), GameEvent::GAME_MESSAGE);
         EXPECT_EQ(events[0]->getGameMessage()->getMessageType(), c.type);
         EXPECT_EQ(events[0]->getGameMessage()->getMessageBody(), c.body);
-        EXPECT_EQ(platform_.calls, c.tracked);
+        EXPECT_EQ(calls(), c.tracked);
     }
     Callback::callWeixinShareFault("x");
     Callback::callMasterDataRecv("x", 1);
     EXPECT_TRUE(roomtest::drain().empty());
+}
+
+TEST_F(RoomEventQueue, ReportsFromAnotherThreadReachTheBusOnTheMainThread) {
+    std::thread platform([] { Callback::callRoomConnectFailed("h", 1); });
+    platform.join();
+    auto events = roomtest::drain();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0]->getGameMessage()->getMessageType(), ROOM_CONNECT_FAILED);
+    EXPECT_TRUE(calls().empty());
+    testsupport::stepFrames(1);
+    EXPECT_EQ(calls(), (std::vector<std::string>{"track trackCustomKVEvent roomConnectFailed",
+                                                 "track trackCustomEndKVEvent connectRoom"}));
 }
 
 TEST_F(RoomEventQueue, EventsOfASupersededConnectionAreDropped) {
@@ -180,7 +191,7 @@ TEST_F(RoomEventQueue, BuyAppleScoreAsksThePayService) {
     engine::LogCapture log;
     Platform::buyAppleScore(3, "A7", "text", 9);
     EXPECT_TRUE(log.hasLine("buyAppleScore  3 text 9"));
-    EXPECT_EQ(platform_.calls, std::vector<std::string>{"pay pay orderA7"});
+    EXPECT_EQ(calls(), std::vector<std::string>{"pay pay orderA7"});
 }
 
 TEST_F(RoomEventQueue, PurgeOnlyLogs) {

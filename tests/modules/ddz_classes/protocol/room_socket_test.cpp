@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/Log.h"
+#include "host/InProcessJavaSide.h"
 #include "host/TcpRoomSocket.h"
 #include "modules/ddz_classes/protocol/NetworkManager.h"
 #include "tests/modules/ddz_classes/protocol/RoomTestSupport.h"
@@ -20,13 +21,7 @@ class RecordingTcpRoomSocket : public TcpRoomSocket {
         connects.push_back(host + ":" + std::to_string(port));
         return TcpRoomSocket::connectRoom(host, port);
     }
-    void invoke(const std::string& name, const std::string& argument) override {
-        std::lock_guard<std::mutex> guard(lock);
-        calls.push_back(name + " " + argument);
-    }
     std::vector<std::string> connects;
-    std::mutex lock;
-    std::vector<std::string> calls;
 };
 
 const std::string kConnected = "game 3 ";
@@ -39,12 +34,14 @@ class RoomSocketTest : public testsupport::EngineTest {
     void SetUp() override {
         EngineTest::SetUp();
         socket_ = std::make_unique<RecordingTcpRoomSocket>();
-        RoomPlatform::install(socket_.get());
+        RoomSocket::install(socket_.get());
+        java_.install();
         roomtest::drain();
     }
     void TearDown() override {
         socket_.reset();  // closes and delivers the last reports
-        RoomPlatform::install(nullptr);
+        RoomSocket::install(nullptr);
+        java_.uninstall();
         roomtest::drain();
         EngineTest::TearDown();
     }
@@ -77,6 +74,13 @@ class RoomSocketTest : public testsupport::EngineTest {
         return m;
     }
 
+    std::vector<std::string> tracked() {
+        std::vector<std::string> out;
+        for (const auto& c : java_.callsOf("track")) out.push_back(c.argument);
+        return out;
+    }
+
+    host::InProcessJavaSide java_;
     std::unique_ptr<RecordingTcpRoomSocket> socket_;
     std::vector<std::string> events_;
 };
@@ -101,7 +105,8 @@ TEST_F(RoomSocketTest, ConnectSendAndReceive) {
                    .expect(kEnterRequestText)
                    .send(kEnterResultText)
                    .sendSplit(kJoinText, {1, 2, 9})
-                   .sendBatch({roomtest::robRequestFrameText(0, 3, true), roomtest::robRequestFrameText(1, 3, false)})
+                   .sendBatch({roomtest::robRequestFrameText(0, 3, true),
+                               roomtest::robRequestFrameText(1, 3, false)})
                    .expectLike("messagetype: RRobRequest robrequest { rob: true }"));
     net()->connectRoom(peer.address());
     EXPECT_EQ(net()->getMode(), "socket");
@@ -122,10 +127,7 @@ TEST_F(RoomSocketTest, ConnectSendAndReceive) {
     ASSERT_TRUE(peer.waitForScripts());
     EXPECT_EQ(peer.failures(), std::vector<std::string>{});
     EXPECT_EQ(socket_->connects, std::vector<std::string>{"127.0.0.1:" + std::to_string(peer.port())});
-    {
-        std::lock_guard<std::mutex> guard(socket_->lock);
-        EXPECT_EQ(socket_->calls, std::vector<std::string>{"track trackCustomBeginKVEvent connectRoom"});
-    }
+    EXPECT_EQ(tracked(), std::vector<std::string>{"trackCustomBeginKVEvent connectRoom"});
 
     net()->quitRoom();
     EXPECT_EQ(waitEvents(6).back(), kDisconnectedByUs);
@@ -143,7 +145,9 @@ TEST_F(RoomSocketTest, PeersThatRefuseCloseResetOrStaySilent) {
         {"refused", false, roompeer::RoomScript(), {kFailed}},
         {"closed", true, roompeer::RoomScript().close(), {kConnected, kDisconnected}},
         {"reset", true, roompeer::RoomScript().reset(), {kConnected, kDisconnected}},
-        {"frame then close", true, roompeer::RoomScript().send(kJoinText).close(),
+        {"frame then close",
+         true,
+         roompeer::RoomScript().send(kJoinText).close(),
          {kConnected, room(kJoinText), kDisconnected}},
         {"silent", true, roompeer::RoomScript(), {kConnected}},
     };
@@ -153,7 +157,8 @@ TEST_F(RoomSocketTest, PeersThatRefuseCloseResetOrStaySilent) {
         roompeer::RoomPeer peer;
         peer.queue(c.script);
         const std::string address =
-            c.listen ? peer.address() : "socket://127.0.0.1:" + std::to_string(roompeer::RoomPeer::unusedPort());
+            c.listen ? peer.address()
+                     : "socket://127.0.0.1:" + std::to_string(roompeer::RoomPeer::unusedPort());
         net()->connectRoom(address);
         waitEvents(c.events.size());
         EXPECT_EQ(settle(), c.events);
@@ -177,7 +182,8 @@ TEST_F(RoomSocketTest, ConnectionThatEndsMidFrameDoesNotCorruptTheNext) {
     EXPECT_EQ(waitEvents(2), (std::vector<std::string>{kConnected, kDisconnected}));
     EXPECT_EQ(net()->getCarryLength(), 7u);
     net()->connectRoom(peer.address());
-    EXPECT_EQ(waitEvents(4), (std::vector<std::string>{kConnected, kDisconnected, kConnected, room(kEnterResultText)}));
+    EXPECT_EQ(waitEvents(4),
+              (std::vector<std::string>{kConnected, kDisconnected, kConnected, room(kEnterResultText)}));
     EXPECT_EQ(net()->getCarryLength(), 0u);
 }
 
@@ -220,30 +226,26 @@ TEST_F(RoomSocketTest, AddressesThatStartNoConnection) {
         std::vector<std::string> events;
         std::vector<std::string> tracked;
     };
-    const std::vector<std::string> failTrack = {"track trackCustomBeginKVEvent connectRoom",
-                                                "track trackCustomKVEvent roomConnectFailed",
-                                                "track trackCustomEndKVEvent connectRoom"};
+    const std::vector<std::string> failTrack = {"trackCustomBeginKVEvent connectRoom",
+                                                "trackCustomKVEvent roomConnectFailed",
+                                                "trackCustomEndKVEvent connectRoom"};
     const std::vector<Case> cases = {
         {"socket://127.0.0.1", {kFailed}, failTrack},
         {"socket://127.0.0.1:0", {kFailed}, failTrack},
         {"socket://127.0.0.1:abc", {kFailed}, failTrack},
         {"socket://127.0.0.1:70000", {kFailed}, failTrack},
-        {"ftp://127.0.0.1:21", {}, {"track trackCustomBeginKVEvent connectRoom"}},
+        {"ftp://127.0.0.1:21", {}, {"trackCustomBeginKVEvent connectRoom"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.address);
         events_.clear();
-        {
-            std::lock_guard<std::mutex> guard(socket_->lock);
-            socket_->calls.clear();
-        }
+        java_.clearRecords();
         engine::LogCapture log;
         net()->connectRoom(c.address);
         EXPECT_TRUE(log.hasLine(std::string("connectRoom ") + c.address));
         EXPECT_EQ(settle(), c.events);
         EXPECT_EQ(net()->getMode(), "socket");
-        std::lock_guard<std::mutex> guard(socket_->lock);
-        EXPECT_EQ(socket_->calls, c.tracked);
+        EXPECT_EQ(tracked(), c.tracked);
     }
     EXPECT_TRUE(socket_->connects.empty());
 }
@@ -258,7 +260,7 @@ TEST_F(RoomSocketTest, SendBeforeAnyConnectDropsTheMessage) {
 }
 
 TEST_F(RoomSocketTest, ConnectWithoutAPlatformSocketFails) {
-    RoomPlatform::install(nullptr);
+    RoomSocket::install(nullptr);
     net()->connectRoom("socket://127.0.0.1:5000");
     EXPECT_EQ(settle(), std::vector<std::string>{kFailed});
     net()->sendRoom(enterRequest());
