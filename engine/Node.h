@@ -14,6 +14,7 @@ namespace engine {
 
 class Action;
 class Component;
+class PhysicsBody;
 class Scene;
 class Touch;
 
@@ -172,6 +173,9 @@ class Node : public Ref {
     bool removeComponent(Component* c);
     void removeAllComponents();
     const std::vector<Component*>& getComponents() const { return components_; }
+    // The physics body is the component PhysicsBody::kComponentName; setting one replaces it.
+    void setPhysicsBody(PhysicsBody* body);
+    PhysicsBody* getPhysicsBody() const;
 
     // --- scheduling
     Scheduler* getScheduler() const;

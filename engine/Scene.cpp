@@ -17,6 +17,25 @@ Scene* Scene::create() {
     return s;
 }
 
+Scene* Scene::createWithPhysics() {
+    auto* s = new Scene();
+    s->initWithPhysics();
+    s->autorelease();
+    return s;
+}
+
+Scene::~Scene() {
+    if (physicsWorld_) physicsWorld_->release();
+}
+
+bool Scene::initWithPhysics() {
+    if (physicsWorld_) return true;
+    physicsWorld_ = PhysicsWorld::create();
+    physicsWorld_->retain();
+    addComponent(physicsWorld_);
+    return true;
+}
+
 Layer::Layer() {
     setIgnoreAnchorPointForPosition(true);
     setAnchorPoint(Vec2(0.5f, 0.5f));
