@@ -14,6 +14,7 @@ Ref::Ref() {
     ++g_live;
 }
 Ref::~Ref() {
+    if (alive_) alive_->store(false);
     --g_live;
 }
 
@@ -28,7 +29,15 @@ void Ref::retain() {
 
 void Ref::release() {
     assert(refCount_ > 0);
-    if (--refCount_ == 0) delete this;
+    if (--refCount_ == 0) {
+        if (alive_) alive_->store(false);
+        delete this;
+    }
+}
+
+std::shared_ptr<const std::atomic<bool>> Ref::getAliveFlag() const {
+    if (!alive_) alive_ = std::make_shared<std::atomic<bool>>(true);
+    return alive_;
 }
 
 Ref* Ref::autorelease() {

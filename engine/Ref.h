@@ -1,7 +1,9 @@
 // Intrusive reference counting and the per-frame autorelease pool.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 namespace engine {
@@ -20,11 +22,29 @@ class Ref {
     // Live object count, for leak checks in tests.
     static long liveObjects();
 
+    // Flag that turns false when the object is deleted; made on first use (see WeakRef).
+    std::shared_ptr<const std::atomic<bool>> getAliveFlag() const;
+
   protected:
     Ref();
 
   private:
     unsigned refCount_ = 1;
+    mutable std::shared_ptr<std::atomic<bool>> alive_;
+};
+
+// Non-owning reference that reads null once its object has been deleted. Main thread only.
+template <class T>
+class WeakRef {
+  public:
+    WeakRef() = default;
+    WeakRef(T* p) : p_(p), alive_(p ? p->getAliveFlag() : nullptr) {}  // NOLINT: implicit by design
+    T* get() const { return alive_ && alive_->load() ? p_ : nullptr; }
+    explicit operator bool() const { return get() != nullptr; }
+
+  private:
+    T* p_ = nullptr;
+    std::shared_ptr<const std::atomic<bool>> alive_;
 };
 
 class AutoreleasePool {

@@ -1,0 +1,61 @@
+// Textures (an image's pixel size; no GPU here) and the cache that loads them by path or key.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "engine/Ref.h"
+#include "engine/Types.h"
+
+namespace engine {
+
+class Image;
+
+class Texture2D : public Ref {
+  public:
+    static Texture2D* create(int pixelsWide, int pixelsHigh);
+    int getPixelsWide() const { return width_; }
+    int getPixelsHigh() const { return height_; }
+    // In points (one point per pixel).
+    Size getContentSize() const { return Size(static_cast<float>(width_), static_cast<float>(height_)); }
+    // The cache key: the full path for files.
+    const std::string& getPath() const { return path_; }
+    void setPath(const std::string& p) { path_ = p; }
+    bool hasPremultipliedAlpha() const { return false; }
+    void setAntiAliasTexParameters() { antiAlias_ = true; }
+    void setAliasTexParameters() { antiAlias_ = false; }
+    bool isAntiAlias() const { return antiAlias_; }
+
+  private:
+    Texture2D() = default;
+    int width_ = 0, height_ = 0;
+    std::string path_;
+    bool antiAlias_ = true;
+};
+
+class TextureCache {
+  public:
+    static TextureCache* getInstance();
+
+    // Loads (once) and decodes the image file; null when it is missing or not an image.
+    Texture2D* addImage(const std::string& path);
+    // A texture from a decoded image under a key; an existing key keeps its texture.
+    Texture2D* addImage(const Image* image, const std::string& key);
+    // The texture of a key or path, or null.
+    Texture2D* getTextureForKey(const std::string& keyOrPath) const;
+    void removeTexture(Texture2D* texture);
+    void removeTextureForKey(const std::string& keyOrPath);
+    // Drops textures nothing else holds.
+    void removeUnusedTextures();
+    void removeAllTextures();
+    size_t getTextureCount() const { return textures_.size(); }
+    // One line per texture and a total.
+    std::string getCachedTextureInfo() const;
+
+  private:
+    TextureCache() = default;
+    std::string keyFor(const std::string& keyOrPath) const;
+    std::map<std::string, RefPtr<Texture2D>> textures_;
+};
+
+}  // namespace engine
