@@ -77,7 +77,14 @@ std::vector<float> layoutLines(const FontMetrics& m, const std::u32string& text,
         } else {
             // greedy word wrap
             size_t k = i;
+            bool wrappedLine = false;
             do {
+                // a wrapped line does not start with the blanks it was broken at
+                if (wrappedLine) {
+                    while (k < end && text[k] == U' ') ++k;
+                    if (k >= end) break;
+                }
+                wrappedLine = true;
                 float w = 0, wAtBreak = 0;
                 size_t lineStart = k, breakAt = std::u32string::npos;
                 char32_t prev = 0;

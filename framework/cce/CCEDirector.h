@@ -23,6 +23,15 @@ class CCEDirector : public engine::Ref {
   public:
     static CCEDirector* getInstance();
 
+    // ---- layouts (CCEDirectorLoad.cpp)
+    // Reads the layout with a new reader, hangs the user data on a node root, creates the declared
+    // controllers and starts the automatic animations; null (logged) when the file does not load.
+    static engine::Ref* load(engine::Ref* parent, const std::string& layout, void* userData);
+    // load, then the root is added to the parent as a plain child; the root when it is a node.
+    static engine::Node* addNode(engine::Node* parent, const std::string& layout, void* userData);
+    // The controllers load has created; the framework keeps their creation references.
+    static size_t getControllerCount();
+
     // ---- scenes (layouts loaded by path)
     engine::Scene* runScene(const std::string& layout);
     engine::Scene* replaceScene(const std::string& layout, const std::string& transition, float duration);
