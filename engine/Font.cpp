@@ -143,7 +143,8 @@ std::shared_ptr<TrueTypeFont> TrueTypeFont::get(const std::string& path) {
     f->bytes_ = FileUtils::getInstance()->getDataFromFile(full);
     FT_Face face = nullptr;
     if (f->bytes_.empty() ||
-        FT_New_Memory_Face(library(), f->bytes_.data(), static_cast<FT_Long>(f->bytes_.size()), 0, &face) != 0 ||
+        FT_New_Memory_Face(library(), f->bytes_.data(), static_cast<FT_Long>(f->bytes_.size()), 0, &face) !=
+            0 ||
         !FT_IS_SCALABLE(face)) {
         if (face) FT_Done_Face(face);
         fonts[full] = nullptr;

@@ -182,7 +182,8 @@ void Label::updateContent() {
             m = bmFont_.get();
             break;
         case LabelType::CHARMAP: {
-            own = std::make_unique<CellMetrics>(static_cast<float>(itemWidth_), static_cast<float>(itemHeight_));
+            own = std::make_unique<CellMetrics>(static_cast<float>(itemWidth_),
+                                                static_cast<float>(itemHeight_));
             text.assign(text_.begin(), text_.end());
             break;
         }

@@ -35,7 +35,8 @@ LabelAtlas* LabelAtlas::create(const std::string& text, const std::string& fntFi
     PlistValue conf = plist::parseFile(full);
     if (!conf.isDict()) return nullptr;
     std::string image = conf["textureFilename"].asString();
-    if (!image.empty() && !FileUtils::isAbsolutePath(image)) image = full.substr(0, full.rfind('/') + 1) + image;
+    if (!image.empty() && !FileUtils::isAbsolutePath(image))
+        image = full.substr(0, full.rfind('/') + 1) + image;
     std::string first = conf["firstChar"].asString();
     int start = conf["firstChar"].asInt();
     if (!first.empty() && (first[0] < '0' || first[0] > '9')) start = static_cast<unsigned char>(first[0]);

@@ -24,8 +24,9 @@ void ParallaxNode::addChild(Node* child, int z, const Vec2& ratio, const Vec2& o
 }
 
 void ParallaxNode::removeChild(Node* child, bool cleanup) {
-    entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.child == child; }),
-                   entries_.end());
+    entries_.erase(
+        std::remove_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.child == child; }),
+        entries_.end());
     Node::removeChild(child, cleanup);
 }
 

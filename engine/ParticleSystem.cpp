@@ -57,10 +57,12 @@ bool ParticleSystem::initWithDictionary(const PlistValue& d, const std::string& 
     angleVar_ = f("angleVariance");
     duration_ = d.has("duration") ? f("duration") : kDurationInfinity;
     blendAdditive_ = d["blendFuncDestination"].asInt() == 1;
-    startColor_ = Color4F(f("startColorRed"), f("startColorGreen"), f("startColorBlue"), f("startColorAlpha"));
+    startColor_ =
+        Color4F(f("startColorRed"), f("startColorGreen"), f("startColorBlue"), f("startColorAlpha"));
     startColorVar_ = Color4F(f("startColorVarianceRed"), f("startColorVarianceGreen"),
                              f("startColorVarianceBlue"), f("startColorVarianceAlpha"));
-    endColor_ = Color4F(f("finishColorRed"), f("finishColorGreen"), f("finishColorBlue"), f("finishColorAlpha"));
+    endColor_ =
+        Color4F(f("finishColorRed"), f("finishColorGreen"), f("finishColorBlue"), f("finishColorAlpha"));
     endColorVar_ = Color4F(f("finishColorVarianceRed"), f("finishColorVarianceGreen"),
                            f("finishColorVarianceBlue"), f("finishColorVarianceAlpha"));
     startSize_ = f("startParticleSize");
@@ -96,7 +98,8 @@ bool ParticleSystem::initWithDictionary(const PlistValue& d, const std::string& 
         emissionRate_ = life_ > 0 ? static_cast<float>(totalParticles_) / life_ : 0;
     std::string tex = d["textureFileName"].asString();
     if (!tex.empty()) {
-        Texture2D* t = TextureCache::getInstance()->addImage(FileUtils::isAbsolutePath(tex) ? tex : dir + tex);
+        Texture2D* t =
+            TextureCache::getInstance()->addImage(FileUtils::isAbsolutePath(tex) ? tex : dir + tex);
         if (!t) t = TextureCache::getInstance()->addImage(tex);
         texture_ = t;
     }
@@ -192,8 +195,10 @@ void ParticleSystem::addParticle() {
                   clamp01(startColor_.g + startColorVar_.g * random11()),
                   clamp01(startColor_.b + startColorVar_.b * random11()),
                   clamp01(startColor_.a + startColorVar_.a * random11()));
-    Color4F end(clamp01(endColor_.r + endColorVar_.r * random11()), clamp01(endColor_.g + endColorVar_.g * random11()),
-                clamp01(endColor_.b + endColorVar_.b * random11()), clamp01(endColor_.a + endColorVar_.a * random11()));
+    Color4F end(clamp01(endColor_.r + endColorVar_.r * random11()),
+                clamp01(endColor_.g + endColorVar_.g * random11()),
+                clamp01(endColor_.b + endColorVar_.b * random11()),
+                clamp01(endColor_.a + endColorVar_.a * random11()));
     float ttl = p.timeToLive > 0 ? p.timeToLive : 1;
     p.color = start;
     p.deltaColor = Color4F((end.r - start.r) / ttl, (end.g - start.g) / ttl, (end.b - start.b) / ttl,
@@ -214,7 +219,8 @@ void ParticleSystem::addParticle() {
         if (rotationIsDir_) p.rotation = -std::atan2(p.dir.y, p.dir.x) * 180.0f / kPi;
     } else {
         float startR = startRadius_ + startRadiusVar_ * random11();
-        float endR = endRadius_ == kStartRadiusEqualToEndRadius ? startR : endRadius_ + endRadiusVar_ * random11();
+        float endR =
+            endRadius_ == kStartRadiusEqualToEndRadius ? startR : endRadius_ + endRadiusVar_ * random11();
         p.radius = startR;
         p.deltaRadius = (endR - startR) / ttl;
         p.angle = a;
@@ -324,50 +330,170 @@ const Color4F kGrey(0.5f, 0.5f, 0.5f, 1);
 const Color4F kGreyVar(0.5f, 0.5f, 0.5f, 0.5f);
 }  // namespace
 
-#define ENGINE_PRESET_IMPL(Name, ...)                                \
-    Name* Name::create() { return createWithTotalParticles(0); }     \
-    Name* Name::createWithTotalParticles(int total) {                \
-        auto* p = new Name();                                        \
-        p->init();                                                   \
-        p->configure(total);                                         \
-        p->autorelease();                                            \
-        return p;                                                    \
-    }                                                                \
-    void Name::configure(int total) {                                \
-        static const Preset preset = __VA_ARGS__;                    \
-        apply(this, preset, total);                                  \
+#define ENGINE_PRESET_IMPL(Name, ...)                 \
+    Name* Name::create() {                            \
+        return createWithTotalParticles(0);           \
+    }                                                 \
+    Name* Name::createWithTotalParticles(int total) { \
+        auto* p = new Name();                         \
+        p->init();                                    \
+        p->configure(total);                          \
+        p->autorelease();                             \
+        return p;                                     \
+    }                                                 \
+    void Name::configure(int total) {                 \
+        static const Preset preset = __VA_ARGS__;     \
+        apply(this, preset, total);                   \
     }
 
 // total, duration, life, lifeVar, angle, angleVar, speed, speedVar, radial, tangential, gravity, posVar,
 // startSize, startSizeVar, start, startVar, end, endVar, additive, emission, top
-ENGINE_PRESET_IMPL(ParticleFire, {250, -1, 3, 0.25f, 90, 10, 60, 20, 0, 0, Vec2(0, 0), Vec2(40, 20), 54, 10,
-                                  Color4F(0.76f, 0.25f, 0.12f, 1), kNone, kBlack, kNone, true, 0, false})
-ENGINE_PRESET_IMPL(ParticleFireworks,
-                   {1500, -1, 3.5f, 1, 90, 20, 180, 50, 0, 0, Vec2(0, -90), Vec2(0, 0), 8, 2, kGrey,
-                    Color4F(0.5f, 0.5f, 0.5f, 0.1f), Color4F(0.1f, 0.1f, 0.1f, 0.2f), Color4F(0.1f, 0.1f, 0.1f, 0.2f),
-                    false, 0, false})
-ENGINE_PRESET_IMPL(ParticleSun, {350, -1, 1, 0.5f, 90, 360, 20, 5, 0, 0, Vec2(0, 0), Vec2(0, 0), 30, 10,
-                                 Color4F(0.76f, 0.25f, 0.12f, 1), kNone, kBlack, kNone, true, 0, false})
-ENGINE_PRESET_IMPL(ParticleGalaxy, {200, -1, 4, 1, 90, 360, 60, 10, -80, 80, Vec2(0, 0), Vec2(0, 0), 37, 10,
-                                    Color4F(0.12f, 0.25f, 0.76f, 1), kNone, kBlack, kNone, true, 0, false})
-ENGINE_PRESET_IMPL(ParticleFlower, {250, -1, 4, 1, 90, 360, 80, 10, -60, 15, Vec2(0, 0), Vec2(0, 0), 30, 10,
-                                    kGrey, kGreyVar, kBlack, kNone, true, 0, false})
-ENGINE_PRESET_IMPL(ParticleMeteor, {150, -1, 2, 1, 90, 360, 15, 5, 0, 0, Vec2(-200, 200), Vec2(0, 0), 60, 10,
-                                    Color4F(0.2f, 0.4f, 0.7f, 1), Color4F(0, 0, 0.2f, 0.1f), kBlack, kNone, true,
-                                    0, false})
-ENGINE_PRESET_IMPL(ParticleSpiral, {500, -1, 12, 0, 90, 0, 150, 0, -380, 45, Vec2(0, 0), Vec2(0, 0), 20, 0,
-                                    kGrey, kGreyVar, kGrey, kGreyVar, false, 0, false})
-ENGINE_PRESET_IMPL(ParticleExplosion,
-                   {700, 0.1f, 5, 2, 90, 360, 70, 40, 0, 0, Vec2(0, 0), Vec2(0, 0), 15, 10,
-                    Color4F(0.7f, 0.1f, 0.2f, 1), Color4F(0.5f, 0.5f, 0.5f, 0), Color4F(0.5f, 0.5f, 0.5f, 0),
-                    Color4F(0.5f, 0.5f, 0.5f, 0), false, 0, false})
-ENGINE_PRESET_IMPL(ParticleSmoke, {200, -1, 4, 1, 90, 5, 25, 10, 0, 0, Vec2(0, 0), Vec2(-1, 0), 60, 10,
-                                   Color4F(0.8f, 0.8f, 0.8f, 1), Color4F(0.02f, 0.02f, 0.02f, 0), kBlack, kNone,
-                                   false, 0, false})
-ENGINE_PRESET_IMPL(ParticleSnow, {700, -1, 45, 15, -90, 5, 5, 1, 0, 0, Vec2(0, -1), Vec2(-1, 0), 10, 5,
-                                  Color4F(1, 1, 1, 1), kNone, Color4F(1, 1, 1, 0), kNone, false, 10, true})
-ENGINE_PRESET_IMPL(ParticleRain, {1000, -1, 4.5f, 0, -90, 5, 130, 30, 0, 0, Vec2(10, -10), Vec2(-1, 0), 4, 2,
-                                  Color4F(0.7f, 0.8f, 1, 1), kNone, Color4F(0.7f, 0.8f, 1, 0.5f), kNone, false, 20,
+ENGINE_PRESET_IMPL(ParticleFire, {250,        -1,           3,     0.25f, 90,
+                                  10,         60,           20,    0,     0,
+                                  Vec2(0, 0), Vec2(40, 20), 54,    10,    Color4F(0.76f, 0.25f, 0.12f, 1),
+                                  kNone,      kBlack,       kNone, true,  0,
+                                  false})
+ENGINE_PRESET_IMPL(ParticleFireworks, {1500,
+                                       -1,
+                                       3.5f,
+                                       1,
+                                       90,
+                                       20,
+                                       180,
+                                       50,
+                                       0,
+                                       0,
+                                       Vec2(0, -90),
+                                       Vec2(0, 0),
+                                       8,
+                                       2,
+                                       kGrey,
+                                       Color4F(0.5f, 0.5f, 0.5f, 0.1f),
+                                       Color4F(0.1f, 0.1f, 0.1f, 0.2f),
+                                       Color4F(0.1f, 0.1f, 0.1f, 0.2f),
+                                       false,
+                                       0,
+                                       false})
+ENGINE_PRESET_IMPL(ParticleSun, {350,        -1,         1,     0.5f, 90,
+                                 360,        20,         5,     0,    0,
+                                 Vec2(0, 0), Vec2(0, 0), 30,    10,   Color4F(0.76f, 0.25f, 0.12f, 1),
+                                 kNone,      kBlack,     kNone, true, 0,
+                                 false})
+ENGINE_PRESET_IMPL(ParticleGalaxy, {200,        -1,         4,     1,    90,
+                                    360,        60,         10,    -80,  80,
+                                    Vec2(0, 0), Vec2(0, 0), 37,    10,   Color4F(0.12f, 0.25f, 0.76f, 1),
+                                    kNone,      kBlack,     kNone, true, 0,
+                                    false})
+ENGINE_PRESET_IMPL(ParticleFlower,
+                   {250,        -1, 4,  1,     90,       360,    80,    10,   -60, 15,   Vec2(0, 0),
+                    Vec2(0, 0), 30, 10, kGrey, kGreyVar, kBlack, kNone, true, 0,   false})
+ENGINE_PRESET_IMPL(ParticleMeteor, {150,
+                                    -1,
+                                    2,
+                                    1,
+                                    90,
+                                    360,
+                                    15,
+                                    5,
+                                    0,
+                                    0,
+                                    Vec2(-200, 200),
+                                    Vec2(0, 0),
+                                    60,
+                                    10,
+                                    Color4F(0.2f, 0.4f, 0.7f, 1),
+                                    Color4F(0, 0, 0.2f, 0.1f),
+                                    kBlack,
+                                    kNone,
+                                    true,
+                                    0,
+                                    false})
+ENGINE_PRESET_IMPL(ParticleSpiral,
+                   {500,        -1, 12, 0,     90,       0,     150,      0,     -380, 45,   Vec2(0, 0),
+                    Vec2(0, 0), 20, 0,  kGrey, kGreyVar, kGrey, kGreyVar, false, 0,    false})
+ENGINE_PRESET_IMPL(ParticleExplosion, {700,
+                                       0.1f,
+                                       5,
+                                       2,
+                                       90,
+                                       360,
+                                       70,
+                                       40,
+                                       0,
+                                       0,
+                                       Vec2(0, 0),
+                                       Vec2(0, 0),
+                                       15,
+                                       10,
+                                       Color4F(0.7f, 0.1f, 0.2f, 1),
+                                       Color4F(0.5f, 0.5f, 0.5f, 0),
+                                       Color4F(0.5f, 0.5f, 0.5f, 0),
+                                       Color4F(0.5f, 0.5f, 0.5f, 0),
+                                       false,
+                                       0,
+                                       false})
+ENGINE_PRESET_IMPL(ParticleSmoke, {200,
+                                   -1,
+                                   4,
+                                   1,
+                                   90,
+                                   5,
+                                   25,
+                                   10,
+                                   0,
+                                   0,
+                                   Vec2(0, 0),
+                                   Vec2(-1, 0),
+                                   60,
+                                   10,
+                                   Color4F(0.8f, 0.8f, 0.8f, 1),
+                                   Color4F(0.02f, 0.02f, 0.02f, 0),
+                                   kBlack,
+                                   kNone,
+                                   false,
+                                   0,
+                                   false})
+ENGINE_PRESET_IMPL(ParticleSnow, {700,
+                                  -1,
+                                  45,
+                                  15,
+                                  -90,
+                                  5,
+                                  5,
+                                  1,
+                                  0,
+                                  0,
+                                  Vec2(0, -1),
+                                  Vec2(-1, 0),
+                                  10,
+                                  5,
+                                  Color4F(1, 1, 1, 1),
+                                  kNone,
+                                  Color4F(1, 1, 1, 0),
+                                  kNone,
+                                  false,
+                                  10,
+                                  true})
+ENGINE_PRESET_IMPL(ParticleRain, {1000,
+                                  -1,
+                                  4.5f,
+                                  0,
+                                  -90,
+                                  5,
+                                  130,
+                                  30,
+                                  0,
+                                  0,
+                                  Vec2(10, -10),
+                                  Vec2(-1, 0),
+                                  4,
+                                  2,
+                                  Color4F(0.7f, 0.8f, 1, 1),
+                                  kNone,
+                                  Color4F(0.7f, 0.8f, 1, 0.5f),
+                                  kNone,
+                                  false,
+                                  20,
                                   true})
 #undef ENGINE_PRESET_IMPL
 

@@ -159,7 +159,8 @@ class ParticleSystem : public Node {
     bool rotationIsDir_ = false;
     float startRadius_ = 0, startRadiusVar_ = 0, endRadius_ = 0, endRadiusVar_ = 0;
     float rotatePerSecond_ = 0, rotatePerSecondVar_ = 0;
-    Color4F startColor_{0, 0, 0, 0}, startColorVar_{0, 0, 0, 0}, endColor_{0, 0, 0, 0}, endColorVar_{0, 0, 0, 0};
+    Color4F startColor_{0, 0, 0, 0}, startColorVar_{0, 0, 0, 0}, endColor_{0, 0, 0, 0},
+        endColorVar_{0, 0, 0, 0};
     Vec2 posVar_, sourcePosition_;
     RefPtr<Texture2D> texture_;
     bool blendAdditive_ = false, autoRemoveOnFinish_ = false;
@@ -172,16 +173,16 @@ class ParticleSystem : public Node {
 };
 
 // The built-in systems.
-#define ENGINE_PARTICLE_PRESET(Name)                                \
-    class Name : public ParticleSystem {                            \
-      public:                                                       \
-        static Name* create();                                      \
-        static Name* createWithTotalParticles(int total);           \
-        const char* kindName() const override { return #Name; }     \
-                                                                    \
-      protected:                                                    \
-        Name() = default;                                           \
-        void configure(int total);                                  \
+#define ENGINE_PARTICLE_PRESET(Name)                            \
+    class Name : public ParticleSystem {                        \
+      public:                                                   \
+        static Name* create();                                  \
+        static Name* createWithTotalParticles(int total);       \
+        const char* kindName() const override { return #Name; } \
+                                                                \
+      protected:                                                \
+        Name() = default;                                       \
+        void configure(int total);                              \
     };
 ENGINE_PARTICLE_PRESET(ParticleFire)
 ENGINE_PARTICLE_PRESET(ParticleFireworks)

@@ -63,8 +63,9 @@ std::unique_ptr<Image> RenderTexture::newImage() const {
 
 bool RenderTexture::saveToFile(const std::string& fileName) const {
     if (fileName.empty()) return false;
-    std::string path =
-        FileUtils::isAbsolutePath(fileName) ? fileName : FileUtils::getInstance()->getWritablePath() + fileName;
+    std::string path = FileUtils::isAbsolutePath(fileName)
+                           ? fileName
+                           : FileUtils::getInstance()->getWritablePath() + fileName;
     return newImage()->saveToFile(path);
 }
 

@@ -49,8 +49,8 @@ bool Scale9Sprite::setSpriteFrame(SpriteFrame* frame, const Rect& capInsets) {
 
 bool Scale9Sprite::setTexture(Texture2D* texture, const Rect& capInsets) {
     if (!texture) return false;
-    return setSpriteFrame(SpriteFrame::createWithTexture(texture, Rect(Vec2::ZERO, texture->getContentSize())),
-                          capInsets);
+    return setSpriteFrame(
+        SpriteFrame::createWithTexture(texture, Rect(Vec2::ZERO, texture->getContentSize())), capInsets);
 }
 
 void Scale9Sprite::setPreferredSize(const Size& s) {

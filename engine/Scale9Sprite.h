@@ -13,7 +13,8 @@ class Scale9Sprite : public Node {
     // Null when the image cannot be loaded.
     static Scale9Sprite* create(const std::string& filename, const Rect& capInsets = Rect::ZERO);
     static Scale9Sprite* createWithSpriteFrame(SpriteFrame* frame, const Rect& capInsets = Rect::ZERO);
-    static Scale9Sprite* createWithSpriteFrameName(const std::string& name, const Rect& capInsets = Rect::ZERO);
+    static Scale9Sprite* createWithSpriteFrameName(const std::string& name,
+                                                   const Rect& capInsets = Rect::ZERO);
     const char* kindName() const override { return "Scale9Sprite"; }
 
     // Shows the frame; the content size becomes the frame's size unless a preferred size was set.

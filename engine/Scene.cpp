@@ -78,7 +78,9 @@ void Layer::addTouchListener() {
         all->onTouchesBegan = [this](const std::vector<Touch*>& t, Event* e) { onTouchesBegan(t, e); };
         all->onTouchesMoved = [this](const std::vector<Touch*>& t, Event* e) { onTouchesMoved(t, e); };
         all->onTouchesEnded = [this](const std::vector<Touch*>& t, Event* e) { onTouchesEnded(t, e); };
-        all->onTouchesCancelled = [this](const std::vector<Touch*>& t, Event* e) { onTouchesCancelled(t, e); };
+        all->onTouchesCancelled = [this](const std::vector<Touch*>& t, Event* e) {
+            onTouchesCancelled(t, e);
+        };
         l = all;
     }
     l->retain();
@@ -105,7 +107,8 @@ void Layer::setTouchMode(TouchMode mode) {
 
 void Layer::setSwallowsTouches(bool swallow) {
     swallowsTouches_ = swallow;
-    if (auto* one = dynamic_cast<EventListenerTouchOneByOne*>(touchListener_)) one->setSwallowTouches(swallow);
+    if (auto* one = dynamic_cast<EventListenerTouchOneByOne*>(touchListener_))
+        one->setSwallowTouches(swallow);
 }
 
 void Layer::setKeyboardEnabled(bool enabled) {

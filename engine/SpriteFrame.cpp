@@ -18,8 +18,8 @@ SpriteFrame* SpriteFrame::createWithTexture(Texture2D* texture, const Rect& rect
     return createWithTexture(texture, rect, false, Vec2::ZERO, rect.size);
 }
 
-SpriteFrame* SpriteFrame::createWithTexture(Texture2D* texture, const Rect& rect, bool rotated, const Vec2& offset,
-                                            const Size& originalSize) {
+SpriteFrame* SpriteFrame::createWithTexture(Texture2D* texture, const Rect& rect, bool rotated,
+                                            const Vec2& offset, const Size& originalSize) {
     auto* f = new SpriteFrame();
     f->texture_ = texture;
     f->rect_ = rect;
@@ -118,9 +118,10 @@ void SpriteFrameCache::addFrames(const std::string& fullPlist, const PlistValue&
             Size spriteSize = plist::sizeFromString(d["spriteSize"].asString());
             Rect tr = plist::rectFromString(d["textureRect"].asString());
             Rect r(tr.origin, spriteSize.width > 0 ? spriteSize : tr.size);
-            SpriteFrame* f = SpriteFrame::createWithTexture(
-                texture, r, d["textureRotated"].asBool(), plist::pointFromString(d["spriteOffset"].asString()),
-                plist::sizeFromString(d["spriteSourceSize"].asString()));
+            SpriteFrame* f =
+                SpriteFrame::createWithTexture(texture, r, d["textureRotated"].asBool(),
+                                               plist::pointFromString(d["spriteOffset"].asString()),
+                                               plist::sizeFromString(d["spriteSourceSize"].asString()));
             add(name, f);
             for (const PlistValue& alias : d["aliases"].asArray())
                 if (!alias.asString().empty()) add(alias.asString(), f);

@@ -19,8 +19,8 @@ class SpriteFrame : public Ref {
   public:
     static SpriteFrame* create(const std::string& textureFile, const Rect& rect);
     static SpriteFrame* createWithTexture(Texture2D* texture, const Rect& rect);
-    static SpriteFrame* createWithTexture(Texture2D* texture, const Rect& rect, bool rotated, const Vec2& offset,
-                                          const Size& originalSize);
+    static SpriteFrame* createWithTexture(Texture2D* texture, const Rect& rect, bool rotated,
+                                          const Vec2& offset, const Size& originalSize);
     SpriteFrame* clone() const;
 
     Texture2D* getTexture() const { return texture_.get(); }

@@ -77,10 +77,10 @@ float positionValue(engine::Ref* context, const tinyxml2::XMLElement& e, float v
         Side x, y;
     };
     static const Row rows[] = {
-        {"LeftTop", Side::LOW, Side::HIGH},         {"LeftCenter", Side::LOW, Side::CENTER},
-        {"LeftBottom", Side::LOW, Side::LOW},       {"CenterTop", Side::CENTER, Side::HIGH},
-        {"Center", Side::CENTER, Side::CENTER},     {"CenterBottom", Side::CENTER, Side::LOW},
-        {"RightTop", Side::HIGH, Side::HIGH},       {"RightCenter", Side::HIGH, Side::CENTER},
+        {"LeftTop", Side::LOW, Side::HIGH},     {"LeftCenter", Side::LOW, Side::CENTER},
+        {"LeftBottom", Side::LOW, Side::LOW},   {"CenterTop", Side::CENTER, Side::HIGH},
+        {"Center", Side::CENTER, Side::CENTER}, {"CenterBottom", Side::CENTER, Side::LOW},
+        {"RightTop", Side::HIGH, Side::HIGH},   {"RightCenter", Side::HIGH, Side::CENTER},
         {"RightBottom", Side::HIGH, Side::LOW},
     };
     for (const Row& r : rows) {
@@ -163,8 +163,9 @@ engine::Sprite* createSprite(const std::string& image) {
 }
 
 bool isLabelAttribute(const char* name) {
-    static const char* const names[] = {"texture", "fontName", "text",      "fontSize",   "width",    "height",
-                                        "vAlign",  "hAlign",   "charWidth", "charHeight", "firstChar"};
+    static const char* const names[] = {"texture",   "fontName",   "text",     "fontSize",
+                                        "width",     "height",     "vAlign",   "hAlign",
+                                        "charWidth", "charHeight", "firstChar"};
     for (const char* n : names)
         if (std::strcmp(n, name) == 0) return true;
     return false;
@@ -187,12 +188,14 @@ engine::Label* createLabel(const tinyxml2::XMLElement& e) {
                                     : is(h, "Right") ? engine::TextHAlignment::RIGHT
                                                      : engine::TextHAlignment::LEFT;
     if (texture.empty()) {
-        engine::Size dims(static_cast<float>(e.IntAttribute("width")), static_cast<float>(e.IntAttribute("height")));
+        engine::Size dims(static_cast<float>(e.IntAttribute("width")),
+                          static_cast<float>(e.IntAttribute("height")));
         return engine::Label::createWithSystemFont(text, fontName, fontSize, dims, hAlign, vAlign);
     }
     if (texture.find(".ttf", 1) != std::string::npos)
         return engine::Label::createWithTTF(text, texture, fontSize, engine::Size::ZERO, hAlign);
-    if (texture.find(".fnt") != std::string::npos) return engine::Label::createWithBMFont(texture, text, hAlign);
+    if (texture.find(".fnt") != std::string::npos)
+        return engine::Label::createWithBMFont(texture, text, hAlign);
     if (texture.find(".png") != std::string::npos) {
         const char* first = e.Attribute("firstChar");
         if (!first) return nullptr;

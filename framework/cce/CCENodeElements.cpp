@@ -44,7 +44,8 @@ std::string attr(const XMLElement& e, const char* name) {
 
 // Applies the attributes (own ones first through `own`, the rest as node attributes), attaches the
 // node and makes it the children's context.
-CCEElementResult finish(CCEReader& r, engine::Ref* ctx, engine::Node* node, const XMLElement& e, const Own& own = nullptr) {
+CCEElementResult finish(CCEReader& r, engine::Ref* ctx, engine::Node* node, const XMLElement& e,
+                        const Own& own = nullptr) {
     r.parseNodeAttributes(ctx, node, e, own);
     r.addChildNode(ctx, node, e);
     return CCEElementResult{node, true};
@@ -169,7 +170,8 @@ void addNodeElements(std::unordered_map<std::string, CCEElementBuilder>& t) {
 
     t["Layer"] = [](CCEReader& r, engine::Ref* ctx, const XMLElement& e) {
         engine::Layer* l = engine::Layer::create();
-        for (const XMLAttribute* a = e.FirstAttribute(); a; a = a->Next()) r.parseLayerAttribute(ctx, l, *a, e);
+        for (const XMLAttribute* a = e.FirstAttribute(); a; a = a->Next())
+            r.parseLayerAttribute(ctx, l, *a, e);
         // a plain child, whatever the parent
         if (auto* parent = dynamic_cast<engine::Node*>(ctx)) parent->addChild(l);
         return CCEElementResult{l, true};
@@ -210,15 +212,16 @@ void addNodeElements(std::unordered_map<std::string, CCEElementBuilder>& t) {
     t["LabelAtlas"] = [](CCEReader& r, engine::Ref* ctx, const XMLElement& e) {
         const char* texture = e.Attribute("texture");
         if (!texture) return CCEElementResult{nullptr, true};
-        engine::LabelAtlas* l = engine::LabelAtlas::create(attr(e, "text"), texture, e.IntAttribute("charWidth"),
-                                                           e.IntAttribute("charHeight"), e.IntAttribute("firstChar"));
+        engine::LabelAtlas* l =
+            engine::LabelAtlas::create(attr(e, "text"), texture, e.IntAttribute("charWidth"),
+                                       e.IntAttribute("charHeight"), e.IntAttribute("firstChar"));
         if (!l) {
             engine::log("can't find sprite %s", texture);
             return CCEElementResult{nullptr, true};
         }
         return finish(r, ctx, l, e, [](const XMLAttribute& a) {
-            return named(a, "text") || named(a, "texture") || named(a, "charWidth") || named(a, "charHeight") ||
-                   named(a, "firstChar");
+            return named(a, "text") || named(a, "texture") || named(a, "charWidth") ||
+                   named(a, "charHeight") || named(a, "firstChar");
         });
     };
 
@@ -257,8 +260,8 @@ void addNodeElements(std::unordered_map<std::string, CCEElementBuilder>& t) {
             static_cast<char>(e.IntAttribute("firstChar")));
         if (!item) return CCEElementResult{nullptr, true};
         return finish(r, ctx, item, e, [](const XMLAttribute& a) {
-            return named(a, "text") || named(a, "texture") || named(a, "charWidth") || named(a, "charHeight") ||
-                   named(a, "firstChar");
+            return named(a, "text") || named(a, "texture") || named(a, "charWidth") ||
+                   named(a, "charHeight") || named(a, "firstChar");
         });
     };
 
@@ -340,17 +343,20 @@ void addNodeElements(std::unordered_map<std::string, CCEElementBuilder>& t) {
     };
 
     t["DrawLine"] = [](CCEReader&, engine::Ref* ctx, const XMLElement& e) {
-        if (auto* d = drawNodeOf(ctx)) d->drawLine(point(e, "fromX", "fromY"), point(e, "toX", "toY"), drawColor(e));
+        if (auto* d = drawNodeOf(ctx))
+            d->drawLine(point(e, "fromX", "fromY"), point(e, "toX", "toY"), drawColor(e));
         return CCEElementResult{ctx, true};
     };
     t["DrawRect"] = [](CCEReader&, engine::Ref* ctx, const XMLElement& e) {
-        if (auto* d = drawNodeOf(ctx)) d->drawRect(point(e, "fromX", "fromY"), point(e, "toX", "toY"), drawColor(e));
+        if (auto* d = drawNodeOf(ctx))
+            d->drawRect(point(e, "fromX", "fromY"), point(e, "toX", "toY"), drawColor(e));
         return CCEElementResult{ctx, true};
     };
     t["DrawCircle"] = [](CCEReader&, engine::Ref* ctx, const XMLElement& e) {
         if (auto* d = drawNodeOf(ctx))
-            d->drawCircle(point(e, "positionX", "positionY"), e.FloatAttribute("radius"), e.FloatAttribute("angle"),
-                          e.IntAttribute("segments"), e.BoolAttribute("linceToCenter"), e.FloatAttribute("scaleX"),
+            d->drawCircle(point(e, "positionX", "positionY"), e.FloatAttribute("radius"),
+                          e.FloatAttribute("angle"), e.IntAttribute("segments"),
+                          e.BoolAttribute("linceToCenter"), e.FloatAttribute("scaleX"),
                           e.FloatAttribute("scaleY"), drawColor(e));
         return CCEElementResult{ctx, true};
     };
@@ -401,7 +407,8 @@ void addNodeElements(std::unordered_map<std::string, CCEElementBuilder>& t) {
         // the design resolution first, so the scene takes the window size it gives
         if (e.BoolAttribute("resolutionPolicyEnable")) {
             engine::Director::getInstance()->getOpenGLView()->setDesignResolutionSize(
-                static_cast<float>(e.IntAttribute("designWidth")), static_cast<float>(e.IntAttribute("designHeight")),
+                static_cast<float>(e.IntAttribute("designWidth")),
+                static_cast<float>(e.IntAttribute("designHeight")),
                 policyOf(e.Attribute("resolutionPolicy")));
         }
         const CCEReader::PhysicsSceneHooks& hooks = CCEReader::getPhysicsSceneHooks();
@@ -410,7 +417,12 @@ void addNodeElements(std::unordered_map<std::string, CCEElementBuilder>& t) {
         if (!scene) scene = engine::Scene::create();
         if (hooks.setDebugDrawMask) {
             const char* debug = e.Attribute("physicsDebug");
-            int mask = is(debug, "None") ? 0 : is(debug, "Shape") ? 1 : is(debug, "Joint") ? 2 : is(debug, "Contact") ? 4 : is(debug, "All") ? 7 : -1;
+            int mask = is(debug, "None")      ? 0
+                       : is(debug, "Shape")   ? 1
+                       : is(debug, "Joint")   ? 2
+                       : is(debug, "Contact") ? 4
+                       : is(debug, "All")     ? 7
+                                              : -1;
             if (mask >= 0) hooks.setDebugDrawMask(scene, mask);
         }
         r.parseNodeAttributes(ctx, scene, e);

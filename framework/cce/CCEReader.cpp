@@ -268,10 +268,12 @@ void CCEReader::parseNodeAttribute(engine::Ref* context, engine::Node* node, con
         }
     } else if (!std::strcmp(name, "width")) {
         float v = a.FloatValue();
-        if (v > 0) node->setContentSize(engine::Size(getSizeWidth(context, e, v), node->getContentSize().height));
+        if (v > 0)
+            node->setContentSize(engine::Size(getSizeWidth(context, e, v), node->getContentSize().height));
     } else if (!std::strcmp(name, "height")) {
         float v = a.FloatValue();
-        if (v > 0) node->setContentSize(engine::Size(node->getContentSize().width, getSizeHeight(context, e, v)));
+        if (v > 0)
+            node->setContentSize(engine::Size(node->getContentSize().width, getSizeHeight(context, e, v)));
     }
 }
 
@@ -384,7 +386,8 @@ void addDocumentElements(std::unordered_map<std::string, CCEElementBuilder>& t) 
     };
     t["Path"] = [](CCEReader&, engine::Ref* ctx, const tinyxml2::XMLElement& e) {
         std::string value = attr(e, "value");
-        if (!value.empty()) engine::FileUtils::getInstance()->setSearchPaths(StringUtil::splitString(value, ";"));
+        if (!value.empty())
+            engine::FileUtils::getInstance()->setSearchPaths(StringUtil::splitString(value, ";"));
         return CCEElementResult{ctx, true};
     };
     t["CCEReader"] = [](CCEReader& r, engine::Ref* ctx, const tinyxml2::XMLElement& e) {
@@ -407,7 +410,8 @@ void addDocumentElements(std::unordered_map<std::string, CCEElementBuilder>& t) 
     };
     t["IncludeNode"] = [](CCEReader& r, engine::Ref* ctx, const tinyxml2::XMLElement& e) {
         engine::Node* node = engine::Node::create();
-        r.parseNodeAttributes(ctx, node, e, [](const tinyxml2::XMLAttribute& a) { return !std::strcmp(a.Name(), "src"); });
+        r.parseNodeAttributes(ctx, node, e,
+                              [](const tinyxml2::XMLAttribute& a) { return !std::strcmp(a.Name(), "src"); });
         const char* src = e.Attribute("src");
         if (engine::Node* parent = asNode(ctx); src && parent) {
             node->setContentSize(parent->getContentSize());
@@ -425,8 +429,8 @@ void addReservedElements(std::unordered_map<std::string, CCEElementBuilder>& t) 
         // nothing ever
         "MenuItemSprite", "UI", "Armature",
         // widgets
-        "Layout", "Button", "ScrollView", "ListView", "PageView", "WebView", "TextField", "TextBMFont", "TextAtlas",
-        "LoadingBar", "Slider", "ImageView", "CheckBox", "RichText", "RichTextElement", "Text",
+        "Layout", "Button", "ScrollView", "ListView", "PageView", "WebView", "TextField", "TextBMFont",
+        "TextAtlas", "LoadingBar", "Slider", "ImageView", "CheckBox", "RichText", "RichTextElement", "Text",
         // physics
         "PhysicsBody", "CircleShape", "BoxShape", "PolygonShape", "EdgeSegmentShape", "EdgeBoxShape",
         "EdgePolygonShape", "EdgeChainShape", "JointDistance", "JointFixed", "JointGear", "JointGroove",
@@ -437,7 +441,8 @@ void addReservedElements(std::unordered_map<std::string, CCEElementBuilder>& t) 
         // events
         "EventHandler", "KeyboardEvent", "Action", "ActionScene"};
     for (const char* n : names)
-        if (!t.count(n)) t[n] = [](CCEReader&, engine::Ref*, const tinyxml2::XMLElement&) { return CCEElementResult{}; };
+        if (!t.count(n))
+            t[n] = [](CCEReader&, engine::Ref*, const tinyxml2::XMLElement&) { return CCEElementResult{}; };
 }
 
 }  // namespace cce

@@ -38,8 +38,8 @@ struct CCEElementResult {
 };
 
 // Builds one element with the context object of its enclosing element.
-using CCEElementBuilder =
-    std::function<CCEElementResult(CCEReader& reader, engine::Ref* context, const tinyxml2::XMLElement& element)>;
+using CCEElementBuilder = std::function<CCEElementResult(CCEReader& reader, engine::Ref* context,
+                                                         const tinyxml2::XMLElement& element)>;
 
 // What the reader needs of a layout event handler ("EventHandler"): its event name and running
 // its actions. The clean-up node runs the handlers of "onEnter" and "onExit".
@@ -103,7 +103,9 @@ class CCEReader : public engine::Ref {
     std::vector<engine::Node*> getComponentNodes(const std::string& className) const;
 
     void addEventHandler(CCEEventHandlerBase* handler);
-    const std::vector<engine::RefPtr<CCEEventHandlerBase>>& getEventHandlers() const { return m_eventHandlers; }
+    const std::vector<engine::RefPtr<CCEEventHandlerBase>>& getEventHandlers() const {
+        return m_eventHandlers;
+    }
     // Runs the handlers of the event, in list order.
     void runEventHandlers(const std::string& event);
     CCEAnimationManagerBase* getAnimationManager() const { return m_animationManager.get(); }
@@ -125,8 +127,8 @@ class CCEReader : public engine::Ref {
                              const std::function<bool(const tinyxml2::XMLAttribute&)>& own = nullptr);
     // "touchEnabled", "keyboardEnabled", "accelerometerEnabled" of layers; other names go to
     // parseNodeAttribute.
-    void parseLayerAttribute(engine::Ref* context, engine::Node* layer, const tinyxml2::XMLAttribute& attribute,
-                             const tinyxml2::XMLElement& element);
+    void parseLayerAttribute(engine::Ref* context, engine::Node* layer,
+                             const tinyxml2::XMLAttribute& attribute, const tinyxml2::XMLElement& element);
 
     // The default font of labels ("arial").
     static const std::string& getFontName();

@@ -81,7 +81,7 @@ TEST_F(NodeKindsTest, TextureCacheDecodesImagesForTheirPixelSize) {
     RefPtr<Texture2D> held(t);
     writePng(dir_ + "b.png", 2, 2);
     cache->addImage("b.png");
-    testsupport::stepFrames(1);  // the autorelease pool lets go of b
+    testsupport::stepFrames(1);     // the autorelease pool lets go of b
     cache->removeUnusedTextures();  // only the held one stays
     EXPECT_EQ(cache->getTextureCount(), 1u);
     cache->removeTextureForKey("a.png");
@@ -190,7 +190,8 @@ TEST_F(NodeKindsTest, TrueTypeAndSystemLabelsAreMeasuredWithTheFont) {
     // dimensions fix the size; a width alone wraps the text
     Label* box = Label::createWithSystemFont("Hello", "arial", 20, Size(200, 50));
     EXPECT_EQ(box->getContentSize(), Size(200, 50));
-    Label* wrapped = Label::createWithSystemFont("Hello Hello Hello", "arial", 20, Size(one->getContentSize().width + 4, 0));
+    Label* wrapped = Label::createWithSystemFont("Hello Hello Hello", "arial", 20,
+                                                 Size(one->getContentSize().width + 4, 0));
     EXPECT_EQ(wrapped->getStringNumLines(), 3);
 
     Label* ttf = Label::createWithTTF("Hello", Label::getSystemFontFallback(), 20);
@@ -265,8 +266,8 @@ TEST_F(NodeKindsTest, MenuActivatesTheItemATouchBeginsAndEndsOn) {
     input::tap(c);
     EXPECT_EQ(hits, 1);
 
-    MenuItemToggle* toggle =
-        MenuItemToggle::createWithCallback(nullptr, {MenuItemFont::create("on"), MenuItemFont::create("off")});
+    MenuItemToggle* toggle = MenuItemToggle::createWithCallback(
+        nullptr, {MenuItemFont::create("on"), MenuItemFont::create("off")});
     EXPECT_EQ(toggle->getSelectedIndex(), 0u);
     toggle->activate();
     EXPECT_EQ(toggle->getSelectedIndex(), 1u);
@@ -304,9 +305,10 @@ TEST_F(NodeKindsTest, TouchEnabledLayerSwallowsTouchesForWhatIsBehindIt) {
 
 TEST_F(NodeKindsTest, ParticlePresetsPropertiesAndFiles) {
     std::vector<ParticleSystem*> presets = {
-        ParticleFire::create(),  ParticleFireworks::create(), ParticleSun::create(),   ParticleGalaxy::create(),
-        ParticleFlower::create(), ParticleMeteor::create(),   ParticleSpiral::create(), ParticleExplosion::create(),
-        ParticleSmoke::create(), ParticleSnow::create(),      ParticleRain::create()};
+        ParticleFire::create(),   ParticleFireworks::create(), ParticleSun::create(),
+        ParticleGalaxy::create(), ParticleFlower::create(),    ParticleMeteor::create(),
+        ParticleSpiral::create(), ParticleExplosion::create(), ParticleSmoke::create(),
+        ParticleSnow::create(),   ParticleRain::create()};
     for (ParticleSystem* p : presets) {
         EXPECT_GT(p->getTotalParticles(), 0) << p->kindName();
         EXPECT_GT(p->getLife(), 0) << p->kindName();
