@@ -1,11 +1,12 @@
 // Shows a part of a sprite: a radial sweep or a bar, by percentage.
 #pragma once
 
+#include "engine/ActionProgress.h"
 #include "engine/Sprite.h"
 
 namespace engine {
 
-class ProgressTimer : public Node {
+class ProgressTimer : public Node, public PercentageDisplay {
   public:
     enum class Type { RADIAL, BAR };
     // The sprite may be null and set later.
@@ -18,8 +19,8 @@ class ProgressTimer : public Node {
     void setType(Type t) { type_ = t; }
     Type getType() const { return type_; }
     // Kept within 0..100.
-    void setPercentage(float p);
-    float getPercentage() const { return percentage_; }
+    void setPercentage(float p) override;
+    float getPercentage() const override { return percentage_; }
     // Kept within 0..1 each way.
     void setMidpoint(const Vec2& m);
     const Vec2& getMidpoint() const { return midpoint_; }

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "engine/Animation.h"
 #include "engine/Node.h"
 #include "engine/SpriteFrame.h"
 #include "engine/Texture2D.h"
@@ -12,7 +13,7 @@ namespace engine {
 
 class SpriteBatchNode;
 
-class Sprite : public Node {
+class Sprite : public Node, public SpriteFrameDisplay {
   public:
     // An empty sprite: no texture, zero size.
     static Sprite* create();
@@ -45,10 +46,14 @@ class Sprite : public Node {
     SpriteFrame* getSpriteFrame() const;
     bool isFrameDisplayed(SpriteFrame* frame) const;
 
-    virtual void setFlippedX(bool flipped) { flippedX_ = flipped; }
-    virtual void setFlippedY(bool flipped) { flippedY_ = flipped; }
-    bool isFlippedX() const { return flippedX_; }
-    bool isFlippedY() const { return flippedY_; }
+    void setFlippedX(bool flipped) override { flippedX_ = flipped; }
+    void setFlippedY(bool flipped) override { flippedY_ = flipped; }
+    bool isFlippedX() const override { return flippedX_; }
+    bool isFlippedY() const override { return flippedY_; }
+
+    // Frame animations: the frames are SpriteFrame objects.
+    void setDisplayFrame(Ref* frame) override { setSpriteFrame(dynamic_cast<SpriteFrame*>(frame)); }
+    Ref* getDisplayFrame() const override { return getSpriteFrame(); }
 
     SpriteBatchNode* getBatchNode() const { return batchNode_.get(); }
     void setBatchNode(SpriteBatchNode* b) { batchNode_ = b; }

@@ -413,7 +413,8 @@ void addNodeElements(std::unordered_map<std::string, CCEElementBuilder>& t) {
         }
         const CCEReader::PhysicsSceneHooks& hooks = CCEReader::getPhysicsSceneHooks();
         engine::Scene* scene = nullptr;
-        if (e.BoolAttribute("physicsWorld") && hooks.createScene) scene = hooks.createScene();
+        if (e.BoolAttribute("physicsWorld"))
+            scene = hooks.createScene ? hooks.createScene() : engine::Scene::createWithPhysics();
         if (!scene) scene = engine::Scene::create();
         if (hooks.setDebugDrawMask) {
             const char* debug = e.Attribute("physicsDebug");

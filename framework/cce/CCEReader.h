@@ -139,7 +139,8 @@ class CCEReader : public engine::Ref {
     // thread before layouts load).
     static void registerElement(const std::string& name, CCEElementBuilder builder);
     static bool isElementKnown(const std::string& name);
-    // Scenes with a physics world ("Scene" with "physicsWorld"); without hooks a plain scene is made.
+    // Scenes with a physics world ("Scene" with "physicsWorld"; by default the engine's physics
+    // scene) and their debug drawing ("physicsDebug"; ignored without a hook).
     struct PhysicsSceneHooks {
         std::function<engine::Scene*()> createScene;
         // mask: 0 nothing, 1 shapes, 2 joints, 4 contacts (ORed)

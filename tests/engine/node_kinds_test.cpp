@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/ActionProgress.h"
+#include "engine/Animation.h"
 #include "engine/ClippingNode.h"
 #include "engine/Director.h"
 #include "engine/DrawNode.h"
@@ -156,6 +158,34 @@ TEST_F(NodeKindsTest, BrokenSheetsLoadNothing) {
     cache->addSpriteFramesWithFile("nothing.plist");
     EXPECT_EQ(cache->getSpriteFrameCount(), 0u);
     EXPECT_FALSE(cache->isSpriteFramesWithFileLoaded("sheet.plist"));
+}
+
+TEST_F(NodeKindsTest, SpritesPlayFrameAnimationsAndTimersFollowProgressActions) {
+    copyFixture("sheet.plist", dir_);
+    writePng(dir_ + "sheet.png", 16, 16);
+    writePng(dir_ + "bar.png", 50, 8);
+    SpriteFrameCache::getInstance()->addSpriteFramesWithFile("sheet.plist");
+    SpriteFrame* red = SpriteFrameCache::getInstance()->getSpriteFrameByName("red.png");
+    SpriteFrame* blue = SpriteFrameCache::getInstance()->getSpriteFrameByName("blue.png");
+    Scene* scene = Scene::create();
+    Director::getInstance()->runWithScene(scene);
+    Sprite* s = Sprite::createWithSpriteFrame(red);
+    scene->addChild(s);
+    s->runAction(
+        Animate::create(Animation::createWithSpriteFrames(std::vector<SpriteFrame*>{red, blue}, 0.5f)));
+    testsupport::stepFrames(1);
+    EXPECT_TRUE(s->isFrameDisplayed(red));
+    testsupport::stepFrames(40);  // past 0.5 s
+    EXPECT_TRUE(s->isFrameDisplayed(blue));
+    EXPECT_EQ(s->getContentSize(), Size(6, 12));
+
+    ProgressTimer* timer = ProgressTimer::create(Sprite::create("bar.png"));
+    scene->addChild(timer);
+    timer->runAction(ProgressTo::create(1, 60));
+    testsupport::stepFrames(30);
+    EXPECT_NEAR(timer->getPercentage(), 30, 2);
+    testsupport::stepFrames(40);
+    EXPECT_FLOAT_EQ(timer->getPercentage(), 60);
 }
 
 TEST_F(NodeKindsTest, Scale9SpriteTakesTheFrameSizeUntilAPreferredSizeIsSet) {
