@@ -64,7 +64,11 @@ bool RoomFrameReader::feed(const void* bytes, size_t length, const FrameFn& onFr
         std::vector<uint8_t> joined;
         joined.swap(carry_);
         used = decode(joined.data(), joined.size(), onFrame);
-        if (used >= 0) carry_.assign(joined.begin() + used, joined.end());
+        if (used == 0) {
+            carry_.swap(joined);  // still no whole frame: keep the buffer as it is
+        } else if (used > 0) {
+            carry_.assign(joined.begin() + used, joined.end());
+        }
     }
     if (used < 0) {
         carry_.clear();

@@ -156,10 +156,8 @@ TEST_F(RoomSocketTest, PeersThatRefuseCloseResetOrStaySilent) {
         events_.clear();
         roompeer::RoomPeer peer;
         peer.queue(c.script);
-        const std::string address =
-            c.listen ? peer.address()
-                     : "socket://127.0.0.1:" + std::to_string(roompeer::RoomPeer::unusedPort());
-        net()->connectRoom(address);
+        if (!c.listen) peer.refuse();
+        net()->connectRoom(peer.address());
         waitEvents(c.events.size());
         EXPECT_EQ(settle(), c.events);
         if (c.events.size() == 1 && c.events[0] == kConnected) {
@@ -189,21 +187,19 @@ TEST_F(RoomSocketTest, ConnectionThatEndsMidFrameDoesNotCorruptTheNext) {
 
 TEST_F(RoomSocketTest, OversizeLengthClosesTheConnection) {
     roompeer::RoomPeer peer;
-    // A 2 MiB length, then a stream of bytes that would be its body.
-    std::string junk(256 * 1024, '\x08');
+    // A 2 MiB length, then bytes that would be its body; the client may close before they are all
+    // written, so the peer's writes may fail.
+    const std::string junk(256 * 1024, '\x08');
     peer.queue(roompeer::RoomScript()
                    .send(kJoinText)
-                   .sendRaw(std::string("\x80\x80\x80\x01", 4))
-                   .sendRaw(junk)
-                   .sendRaw(junk)
-                   .expectClose());
+                   .sendRaw(std::string("\x80\x80\x80\x01", 4) + junk)
+                   .sendRaw(junk));
     engine::LogCapture log;
     net()->connectRoom(peer.address());
     EXPECT_EQ(waitEvents(3), (std::vector<std::string>{kConnected, room(kJoinText), kDisconnectedByUs}));
     EXPECT_TRUE(log.hasLine("Room stream broken"));
-    EXPECT_LE(net()->getCarryLength(), 4u);
-    EXPECT_TRUE(peer.waitForScripts());
-    EXPECT_EQ(peer.failures(), std::vector<std::string>{});
+    EXPECT_EQ(net()->getCarryLength(), 0u);
+    EXPECT_TRUE(peer.waitForClosed(1));
 }
 
 TEST_F(RoomSocketTest, EventsOfASupersededConnectionAreDropped) {
