@@ -1,5 +1,9 @@
 #include "host/InProcessJavaSide.h"
 
+#include "app/ProtectedStorage.h"
+#include "engine/FileUtils.h"
+#include "host/ProtectedFile.h"
+
 #include "engine/Log.h"
 
 namespace host {
@@ -21,7 +25,7 @@ void InProcessJavaSide::uninstall() {
 bool InProcessJavaSide::provides(const std::string& name) const {
     if (scripted_.count(name)) return true;
     if (name == "weixin" || name == "baidugame" || name == "platform" || name == "track" ||
-        name == "iap_exit")
+        name == ProtectedStorage::kService || name == "iap_exit")
         return true;
     if (name == "pay") return config_.payPresent;
     return config_.services.count(name) > 0;
@@ -47,6 +51,9 @@ std::string InProcessJavaSide::callLocalString(const std::string& name, const st
         return "";
     }
     if (name == "weixin" && argument == "checkInstalled") return config.weixinInstalled ? "true" : "false";
+    if (name == ProtectedStorage::kService)
+        return ProtectedFile(engine::FileUtils::getInstance()->getWritablePath() + "protected_storage")
+            .handle(argument);
     if (name == "baidugame" && argument == "checkInstalled")
         return config.baidugameInstalled ? "true" : "false";
     // "track", logins, shares, payments, advertisements and any other action: recorded only.

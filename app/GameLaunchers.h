@@ -1,0 +1,19 @@
+// Game launchers register a factory at static initialisation; the start function enters a new
+// launcher of each registered game into the bus under its name.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace fn {
+class Function;
+class FunctionFactory;
+}  // namespace fn
+
+using LauncherFactory = fn::Function* (*)();
+
+// Returns true, for use in a static initialiser.
+bool registerLauncherFactory(const char* busName, LauncherFactory factory);
+// Enters the launchers of the games that exist, in the order "appddz", "appdzpk", "appfishing",
+// "appglowdrop", "appmj"; returns their names.
+std::vector<std::string> registerGameLaunchers(fn::FunctionFactory* bus);
