@@ -132,7 +132,6 @@ void Director::resume() {
 void Director::setNextScene() {
     Scene* next = nextScene_;
     nextScene_ = nullptr;
-    bool runningIsTransition = runningScene_ && runningScene_->isTransition();
     bool nextIsTransition = next->isTransition();
     if (runningScene_ == next) return;
     if (!nextIsTransition && runningScene_) {
@@ -143,7 +142,8 @@ void Director::setNextScene() {
     if (runningScene_) runningScene_->release();
     runningScene_ = next;
     next->retain();
-    if (!runningIsTransition) {
+    // A transition that ends has entered its incoming scene already.
+    if (!next->isRunning()) {
         runningScene_->onEnter();
         runningScene_->onEnterTransitionDidFinish();
     }
