@@ -104,8 +104,13 @@ std::vector<unsigned char> FileUtils::getDataFromFile(const std::string& filenam
     std::string p = fullPathForFilename(filename);
     std::vector<unsigned char> out;
     if (p.empty()) return out;
-    std::ifstream in(p, std::ios::binary);
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::ifstream in(p, std::ios::binary | std::ios::ate);
+    std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
+    if (size <= 0) return out;
+    out.resize(static_cast<size_t>(size));
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(out.data()), size);
+    out.resize(static_cast<size_t>(in.gcount()));
     return out;
 }
 

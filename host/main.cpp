@@ -13,6 +13,8 @@
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
+#include "framework/cce/CCEDirector.h"
+#include "framework/cce/CCETreeDump.h"
 #include "host/InProcessJavaSide.h"
 #include "host/TcpRoomSocket.h"
 
@@ -25,14 +27,15 @@ void onSignal(int) {
 void usage() {
     std::printf(
         "usage: gamehall_host [--frames N] [--seconds S] [--fast] [--assets DIR] [--writable DIR]\n"
-        "                    [--channel C] [--weixin] [--baidugame] [--pay]\n"
+        "                    [--channel C] [--weixin] [--baidugame] [--pay] [--layout FILE]\n"
         "  --frames N    stop after N frames\n"
         "  --seconds S   stop after S seconds of simulated time\n"
         "  --fast        do not wait between frames\n"
         "  --channel C   the Java side's distribution channel\n"
         "  --weixin      WeChat counts as installed\n"
         "  --baidugame   the Baidu game SDK counts as installed\n"
-        "  --pay         the Java side offers \"pay\"\n");
+        "  --pay         the Java side offers \"pay\"\n"
+        "  --layout FILE load and run a layout (search paths: the assets folder) and print its tree\n");
 }
 }  // namespace
 
@@ -41,6 +44,7 @@ int main(int argc, char** argv) {
     double maxSeconds = -1;
     bool fast = false;
     host::JavaSideConfig java;
+    std::string layout;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : ""; };
@@ -58,6 +62,8 @@ int main(int argc, char** argv) {
             java.baidugameInstalled = true;
         } else if (a == "--pay") {
             java.payPresent = true;
+        } else if (a == "--layout") {
+            layout = next();
         } else if (a == "--assets") {
             engine::FileUtils::getInstance()->setDefaultResourceRootPath(next());
         } else if (a == "--writable") {
@@ -79,6 +85,22 @@ int main(int argc, char** argv) {
     fn::runStartFunction(nullptr);
     engine::logTag("host", "starting the frame loop (%s)", fast ? "fast" : "real time");
     director->runWithScene(engine::Scene::create());
+    if (!layout.empty()) {
+        engine::Ref* root = cce::CCEDirector::load(nullptr, layout, nullptr);
+        auto* node = dynamic_cast<engine::Node*>(root);
+        if (!node) {
+            std::fprintf(stderr, "layout %s did not load\n", layout.c_str());
+            return 1;
+        }
+        auto* scene = dynamic_cast<engine::Scene*>(node);
+        if (!scene) {
+            scene = engine::Scene::create();
+            scene->addChild(node);
+        }
+        director->replaceScene(scene);
+        std::fputs(cce::describeTree(node).c_str(), stdout);
+        std::fflush(stdout);
+    }
 
     const float dt = static_cast<float>(director->getAnimationInterval());
     auto next = std::chrono::steady_clock::now();

@@ -11,6 +11,7 @@
 #include "framework/cce/CCEComponent.h"
 #include "framework/cce/CCEDirector.h"
 #include "framework/cce/CCEReader.h"
+#include "framework/cce/CCETreeDump.h"
 #include "tests/framework/cce/LayoutTestSupport.h"
 
 using cce::CCEDirector;
@@ -379,6 +380,19 @@ TEST_F(ReaderTest, LaterPartsRegisterElementBuilders) {
     EXPECT_EQ(r2->getNode("g")->getTag(), 3);
     EXPECT_EQ(r2->getNode("inGadget")->getParent(), r2->getNode("g"));
     CCEReader::registerElement("Gadget", nullptr);  // a null builder: transparent again
+}
+
+TEST_F(ReaderTest, TreeDescriptionListsKindsNamesPositionsAndSizes) {
+    write(
+        "a.cce",
+        R"(<Node name="root" width="100" height="50"><Sprite name="s" tag="4" positionX="10" positionY="20" visible="false"/>
+        <Node/></Node>)");
+    auto* root = dynamic_cast<Node*>(CCEDirector::load(nullptr, "a.cce", nullptr));
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(cce::describeTree(root),
+              "Node \"root\" pos=(0,0) size=(100,50)\n"
+              "  Sprite \"s\" tag=4 pos=(10,20) size=(0,0) hidden\n"
+              "  Node pos=(0,0) size=(0,0)\n");
 }
 
 TEST_F(ReaderTest, ResourceAndPathElements) {
