@@ -104,7 +104,6 @@ TEST_F(ManagerTest, BindingsAreReplacedAndLogoutForgetsTheUser) {
     EXPECT_EQ(m->getUser()->score, 0);
 }
 
-
 namespace {
 class AdJavaSide : public fn::JavaSide {
   public:
