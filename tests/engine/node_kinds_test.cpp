@@ -379,6 +379,7 @@ TEST_F(NodeKindsTest, ParticlesEmitOverSimulatedTimeAndStopAfterTheirDuration) {
     p->setDuration(1);
     p->setAutoRemoveOnFinish(true);
     scene->addChild(p);
+    WeakRef<ParticleSystem> weak(p);
     testsupport::stepFrames(15);  // 0.25 s
     EXPECT_NEAR(p->getParticleCount(), 15, 2);
     testsupport::stepFrames(45);  // 1 s: every particle lives 0.5 s
@@ -387,7 +388,8 @@ TEST_F(NodeKindsTest, ParticlesEmitOverSimulatedTimeAndStopAfterTheirDuration) {
     testsupport::stepFrames(5);
     EXPECT_FALSE(p->isActive());
     testsupport::stepFrames(40);
-    EXPECT_EQ(p->getParent(), nullptr);  // removed once empty
+    EXPECT_EQ(weak.get(), nullptr);  // removed (and freed) once empty
+    EXPECT_EQ(scene->getChildrenCount(), 0u);
 
     // hostile numbers stay bounded
     ParticleSystem* wild = ParticleSystem::createWithTotalParticles(2147483647);
