@@ -395,6 +395,7 @@ void WebSocket::deliverClose() {
     closeDelivered_ = true;
     state_ = State::CLOSED;
     delegate_->onClose(this);
+    impl_.reset();  // the connection's resources; the object itself may live on
     release();
 }
 

@@ -7,6 +7,8 @@ CCEDirector* CCEDirector::getInstance() {
     return d;
 }
 
-CCEDirector::CCEDirector() {}
+CCEDirector::CCEDirector() {
+    initNetwork();
+}
 
 }  // namespace cce

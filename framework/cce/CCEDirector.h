@@ -9,6 +9,8 @@
 
 #include "engine/Ref.h"
 #include "engine/Types.h"
+#include "engine/WebSocket.h"
+#include "framework/cce/CCENetwork.h"
 
 namespace engine {
 class Node;
@@ -19,7 +21,7 @@ namespace cce {
 
 class CCEReader;
 
-class CCEDirector : public engine::Ref {
+class CCEDirector : public engine::Ref, public engine::WebSocket::Delegate {
   public:
     static CCEDirector* getInstance();
 
@@ -63,8 +65,75 @@ class CCEDirector : public engine::Ref {
 
     // ---- network members and operations are declared below this line (see CCEDirectorNetwork.cpp)
 
+    // JSON over HTTP. GET paths beginning with "http://" or "https://" are used as they are; every
+    // other path, and every POST and PUT path, gets m_host in front. Fields are sent sorted and
+    // percent-encoded (GET: as the query; POST/PUT: as the body). A non-null target is recorded
+    // in m_httpTargets; replies for a withdrawn target are dropped. Replies arrive on the main
+    // thread; a GET whose full address is in the cache is answered before the call returns.
+    void httpGet(const std::string& path, const HttpFields& fields, HttpRawCallback callback, void* target,
+                 bool cache);
+    void httpPost(const std::string& path, const HttpFields& fields, HttpRawCallback callback, void* target);
+    void httpPut(const std::string& path, const HttpFields& fields, HttpRawCallback callback, void* target);
+    void httpGetJson(const std::string& path, const HttpFields& fields, HttpJsonCallback callback,
+                     void* target, bool cache = false);
+    void httpGetJson(const std::string& path, HttpJsonCallback callback, void* target, bool cache = false);
+    void httpPostGetJson(const std::string& path, const HttpFields& fields, HttpJsonCallback callback,
+                         void* target);
+    void httpPostGetJson(const std::string& path, HttpJsonCallback callback, void* target);
+    void httpPutGetJson(const std::string& path, const HttpFields& fields, HttpJsonCallback callback,
+                        void* target);
+    // Withdraws every entry of the target.
+    void cancelHttpRequest(void* target);
+    // Runs before the caller's callback of every JSON reply with that status (null removes it).
+    void setHttpStatusCallback(int status, HttpStatusCallback callback);
+    // "k=v&..." with sorted, percent-encoded keys and values.
+    static std::string encodeFields(const HttpFields& fields);
+
+    // Downloads into the writable directory, reused for ever. The callback runs on the main
+    // thread (at once when the file exists) with the local path; a failure calls nothing.
+    void downloadFile(const std::string& address, DownloadFileCallback callback);
+    void downloadData(const std::string& address, DownloadDataCallback callback);
+    // Empties m_downloadTasks: downloads still running complete without calling back.
+    void clearDownloadTasks();
+    // The cache file name of an address as the caller gives it (Base64, or a hashed fallback
+    // when that would hold "/" or be too long).
+    static std::string downloadCacheName(const std::string& address);
+
+    // JSON WebSocket connections: the director is the delegate; the record lives until the
+    // socket's close was delivered or the user closed it. The socket stays valid for the process.
+    engine::WebSocket* initWebsocket(const std::string& address, WebSocketStateCallback stateCallback,
+                                     WebSocketMessageCallback messageCallback);
+    void onOpen(engine::WebSocket* ws) override;
+    void onMessage(engine::WebSocket* ws, const engine::WebSocket::Data& data) override;
+    void onClose(engine::WebSocket* ws) override;
+    void onError(engine::WebSocket* ws, const engine::WebSocket::ErrorCode& error) override;
+
+    std::vector<void*> m_httpTargets;
+    std::vector<void*> m_downloadTasks;
+    std::map<engine::WebSocket*, WebSocketCallback*> m_webSockets;
+    std::map<int, HttpStatusCallback> m_statusCallbacks;
+    std::map<std::string, std::vector<char>> m_httpCache;
+
   private:
     CCEDirector();
+    void initNetwork();
+    std::string httpAddress(const std::string& path, bool absoluteAllowed) const;
+    void sendHttp(int type, const std::string& url, const std::string& body, HttpRawCallback callback,
+                  void* target);
+    void handleJsonReply(engine::HttpResponse* response, const HttpJsonCallback& callback, bool isGet);
+    std::string downloadAddress(const std::string& address) const;
+    void finishDownload(const std::string& path, unsigned long generation, bool ok);
+    void finishDataDownload(unsigned long id, bool ok, std::vector<unsigned char> data);
+    WebSocketCallback* webSocketRecord(engine::WebSocket* ws);
+    void dropWebSocketRecord(engine::WebSocket* ws);
+
+    struct DownloadWaiter;
+    struct ActiveDownload;
+    struct ActiveDataDownload;
+    std::map<std::string, ActiveDownload*> m_activeDownloads;            // by local path
+    std::map<unsigned long, ActiveDataDownload*> m_activeDataDownloads;  // by id
+    unsigned long m_downloadSerial = 0;
+    std::vector<engine::WebSocket*> m_openedWebSockets;  // kept alive for the process
 };
 
 }  // namespace cce
