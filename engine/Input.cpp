@@ -5,7 +5,10 @@
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"
 #include "engine/GLView.h"
+#include "engine/IMEDispatcher.h"
+#include "engine/Node.h"
 #include "engine/Ref.h"
+#include "engine/Scene.h"
 
 namespace engine {
 namespace input {
@@ -76,6 +79,31 @@ void keyPress(int keyCode) {
 void keyRelease(int keyCode) {
     EventKeyboard e(keyCode, false);
     Director::getInstance()->getEventDispatcher()->dispatchEvent(&e);
+}
+
+bool tapNode(const Node* node, int id) {
+    if (!node || !node->isRunning()) return false;
+    const Size& s = node->getContentSize();
+    tap(node->convertToWorldSpace(Vec2(s.width / 2, s.height / 2)), id);
+    return true;
+}
+
+bool clickNamed(const std::string& name, int id) {
+    Scene* scene = Director::getInstance()->getRunningScene();
+    if (!scene || name.empty()) return false;
+    Node* found = nullptr;
+    scene->visit([&](Node* n) {
+        if (!found && n->getName() == name) found = n;
+    });
+    return tapNode(found, id);
+}
+
+void typeText(const std::string& text) {
+    IMEDispatcher::getInstance()->insertText(text);
+}
+
+void deleteBackward() {
+    IMEDispatcher::getInstance()->deleteBackward();
 }
 
 void resetTouches() {
