@@ -3,7 +3,7 @@
 namespace engine {
 
 IMEDelegate::~IMEDelegate() {
-    IMEDispatcher::getInstance()->detach(this);
+    IMEDispatcher::getInstance()->detach(this, false);
 }
 
 IMEDispatcher* IMEDispatcher::getInstance() {
@@ -18,10 +18,10 @@ void IMEDispatcher::attach(IMEDelegate* d) {
     if (old) old->didDetachWithIME();
 }
 
-void IMEDispatcher::detach(IMEDelegate* d) {
+void IMEDispatcher::detach(IMEDelegate* d, bool notify) {
     if (!d || attached_ != d) return;
     attached_ = nullptr;
-    d->didDetachWithIME();
+    if (notify) d->didDetachWithIME();
 }
 
 void IMEDispatcher::insertText(const std::string& text) {

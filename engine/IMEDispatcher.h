@@ -19,8 +19,8 @@ class IMEDispatcher {
     static IMEDispatcher* getInstance();
     // Detaches the current delegate first.
     void attach(IMEDelegate* d);
-    // Only the attached delegate detaches.
-    void detach(IMEDelegate* d);
+    // Only the attached delegate detaches; it is told unless notify is false.
+    void detach(IMEDelegate* d, bool notify = true);
     IMEDelegate* getAttached() const { return attached_; }
     bool isAttached(const IMEDelegate* d) const { return d && attached_ == d; }
     void insertText(const std::string& text);

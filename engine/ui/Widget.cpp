@@ -80,6 +80,8 @@ void Widget::ignoreContentAdaptWithSize(bool ignore) {
 
 void Widget::updateSizeFromContent(const Size& contentSize) {
     if (!ignoreSize_) return;
+    // the content's size is also the size kept when the size is fixed later
+    customSize_ = contentSize;
     Node::setContentSize(contentSize);
     onSizeChanged();
 }
