@@ -59,6 +59,76 @@ std::vector<int> codesAt(const int* hand, const std::vector<int>& slots) {
     return c;
 }
 
+// A play of a random kind, as values.
+std::vector<int> randomPlay(std::mt19937& rng) {
+    auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    std::vector<int> v;
+    auto times = [&](int x, int n) {
+        for (int i = 0; i < n; ++i) v.push_back(x);
+    };
+    switch (uniform(0, 13)) {
+        case 0:
+            times(uniform(3, 17), 1);
+            break;
+        case 1:
+            times(uniform(3, 15), 2);
+            break;
+        case 2:
+            times(uniform(3, 15), 3);
+            break;
+        case 3:
+            times(uniform(3, 15), 3);
+            v.push_back(uniform(3, 17));
+            break;
+        case 4:
+            times(uniform(3, 15), 3);
+            times(uniform(3, 15), 2);
+            break;
+        case 5: {
+            int k = uniform(5, 12);
+            int t = uniform(3, 15 - k);
+            for (int x = t; x < t + k; ++x) times(x, 1);
+            break;
+        }
+        case 6: {
+            int k = uniform(3, 8);
+            int t = uniform(3, 15 - k);
+            for (int x = t; x < t + k; ++x) times(x, 2);
+            break;
+        }
+        case 7:
+        case 8: {
+            int k = uniform(2, 4);
+            int t = uniform(3, 15 - k);
+            for (int x = t; x < t + k; ++x) times(x, 3);
+            int wings = uniform(0, 2);
+            for (int i = 0; i < k && wings > 0; ++i) times(uniform(3, 15), wings);
+            break;
+        }
+        case 9:
+            times(uniform(3, 15), 4);
+            v.push_back(uniform(3, 17));
+            v.push_back(uniform(3, 17));
+            break;
+        case 10:
+            times(uniform(3, 15), 4);
+            times(uniform(3, 15), 2);
+            times(uniform(3, 15), 2);
+            break;
+        case 11:
+            times(uniform(3, 15), 4);
+            break;
+        case 12:
+            v = {16, 17};
+            break;
+        default: {
+            int n = uniform(2, 6);
+            for (int i = 0; i < n; ++i) v.push_back(uniform(3, 17));
+        }
+    }
+    return v;
+}
+
 namespace {
 
 bool runOfTriples(const std::vector<int>& v, size_t p, int k, int* top) {

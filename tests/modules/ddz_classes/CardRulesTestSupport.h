@@ -2,6 +2,7 @@
 // references by the differential tests.
 #pragma once
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,9 @@ std::string describe(const SPaiType& t);
 std::vector<int> valuesAt(const int* hand, const std::vector<int>& slots);
 std::vector<std::vector<int>> valuesAt(const int* hand, const std::vector<std::vector<int>>& answers);
 std::vector<int> codesAt(const int* hand, const std::vector<int>& slots);
+
+// A play of a random kind (single to rocket, and some that are no hand), as values.
+std::vector<int> randomPlay(std::mt19937& rng);
 
 // The positional classification as written, over a sorted value list.
 SPaiType positionalCheckCards(const std::vector<int>& sortedValues);
