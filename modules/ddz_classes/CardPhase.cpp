@@ -177,6 +177,18 @@ void CardCandidates::close() {
     if (beats) ++beating_;
 }
 
+void CardCandidates::append(const CardCandidates& other) {
+    const uint32_t base = static_cast<uint32_t>(slots_.size());
+    // Keep one verdict per candidate once any list with verdicts joins.
+    verdicts_.resize(ends_.size(), 1);
+    slots_.insert(slots_.end(), other.slots_.begin(), other.slots_.end());
+    for (size_t i = 0; i < other.size(); ++i) {
+        ends_.push_back(base + other.ends_[i]);
+        verdicts_.push_back(static_cast<int8_t>(other.verdict(i)));
+    }
+    beating_ += other.beating_;
+}
+
 void CardCandidates::appendTo(std::vector<std::vector<int>>& out) const {
     out.reserve(out.size() + size());
     for (size_t i = 0; i < size(); ++i) out.emplace_back(begin(i), end(i));

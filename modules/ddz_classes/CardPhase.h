@@ -51,6 +51,8 @@ class CardCandidates {
         close();
     }
     void appendTo(std::vector<std::vector<int>>& out) const;
+    // Appends every candidate of other with its verdict.
+    void append(const CardCandidates& other);
 
   private:
     std::vector<int> slots_;

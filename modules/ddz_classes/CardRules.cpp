@@ -8,18 +8,32 @@ constexpr int kMinValue = 3;
 constexpr int kMaxValue = 17;
 constexpr int kAce = 14;
 
-int lowBit(uint32_t mask) {
-    return __builtin_ctz(mask);
+// Masks over packed counts carry one bit per value, bit 4 (v - 3) for value v.
+constexpr uint64_t kNibbles = 0x0111111111111111ull;
+
+int lowValue(uint64_t mask) {
+    return __builtin_ctzll(mask) / 4 + kMinValue;
 }
-int highBit(uint32_t mask) {
-    return 31 - __builtin_clz(mask);
+int highValue(uint64_t mask) {
+    return (63 - __builtin_clzll(mask)) / 4 + kMinValue;
+}
+int valueCount(uint64_t mask) {
+    return __builtin_popcountll(mask);
+}
+bool single(uint64_t mask) {
+    return mask != 0 && (mask & (mask - 1)) == 0;
 }
 
-// Non-empty and one unbroken run of bits.
-bool contiguous(uint32_t mask) {
+// k successive values from t.
+uint64_t run(int t, int k) {
+    return (((uint64_t{1} << (4 * k)) - 1) / 15) << (4 * (t - kMinValue));
+}
+
+// Non-empty and one unbroken run of values.
+bool contiguous(uint64_t mask) {
     if (mask == 0) return false;
-    uint32_t shifted = mask >> lowBit(mask);
-    return (shifted & (shifted + 1)) == 0;
+    int low = lowValue(mask);
+    return mask == run(low, valueCount(mask));
 }
 
 SPaiType make(int type, int value, int count, int extra) {
@@ -31,31 +45,27 @@ SPaiType make(int type, int value, int count, int extra) {
     return t;
 }
 
-// Per-value masks of a count table: bit v set when value v satisfies the condition.
+// Which values are held how often.
 struct Masks {
-    uint32_t any = 0;    // held at least once
-    uint32_t two = 0;    // at least twice
-    uint32_t three = 0;  // at least three times
-    uint32_t four = 0;   // at least four times
-    uint32_t exactly2 = 0;
-    uint32_t exactly3 = 0;
-    uint32_t odd = 0;
+    uint64_t any;    // at least once
+    uint64_t two;    // at least twice
+    uint64_t three;  // at least three times
+    uint64_t four;   // at least four times
+    uint64_t exactly2;
+    uint64_t exactly3;
+    uint64_t odd;
 };
 
-Masks masksOf(const uint8_t* counts) {
+Masks masksOf(uint64_t x) {
     Masks m;
-    for (int v = kMinValue; v <= kMaxValue; ++v) {
-        unsigned c = counts[v];
-        if (c == 0) continue;
-        uint32_t bit = 1u << v;
-        m.any |= bit;
-        if (c >= 2) m.two |= bit;
-        if (c >= 3) m.three |= bit;
-        if (c >= 4) m.four |= bit;
-        if (c == 2) m.exactly2 |= bit;
-        if (c == 3) m.exactly3 |= bit;
-        if (c & 1u) m.odd |= bit;
-    }
+    const uint64_t b1 = x >> 1, b2 = x >> 2, b3 = x >> 3;
+    m.any = (x | b1 | b2 | b3) & kNibbles;
+    m.two = (b1 | b2 | b3) & kNibbles;
+    m.three = (b2 | b3 | (x & b1)) & kNibbles;
+    m.four = (b2 | b3) & kNibbles;
+    m.odd = x & kNibbles;
+    m.exactly2 = m.two & ~m.three;
+    m.exactly3 = m.three & ~m.four;
     return m;
 }
 
@@ -63,14 +73,16 @@ Masks masksOf(const uint8_t* counts) {
 // have extra cards beside them, the inner ones are exact. The lowest run wins (the lowest
 // position in the sorted list). With pairWings, every card outside the run must pair up.
 bool findWingRun(const Masks& m, int k, bool pairWings, int* top) {
-    for (int t = kMinValue; t + k - 1 <= kAce; ++t) {
-        uint32_t run = ((1u << k) - 1) << t;
-        if ((run & m.three) != run) continue;
-        uint32_t inner = run & ~(1u << t) & ~(1u << (t + k - 1));
+    for (uint64_t starts = m.three; starts != 0; starts &= starts - 1) {
+        const int t = lowValue(starts);
+        if (t + k - 1 > kAce) break;
+        const uint64_t r = run(t, k);
+        if ((r & m.three) != r) continue;
+        const uint64_t inner = r & ~run(t, 1) & ~run(t + k - 1, 1);
         if ((inner & ~m.exactly3) != 0) continue;
         // Outside cards pair up exactly when every outside count is even: the outer triples then
         // hold an odd number of cards, every other value an even one.
-        if (pairWings && m.odd != run) continue;
+        if (pairWings && m.odd != r) continue;
         *top = t + k - 1;
         return true;
     }
@@ -104,40 +116,50 @@ SPaiType CardRules::checkCards(const std::vector<int>& values) {
 }
 
 SPaiType CardRules::checkCounts(const uint8_t* counts, int n) {
+    uint64_t packed = 0;
+    for (int v = kMinValue; v <= kMaxValue; ++v) {
+        // Sixteen or more of one value are never part of a hand of at most 20 cards.
+        if (counts[v] > 15) return SPaiType();
+        packed += counts[v] * packedUnit(v);
+    }
+    return checkPacked(packed, n);
+}
+
+SPaiType CardRules::checkPacked(uint64_t packed, int n) {
     if (n <= 0 || n > 20) return SPaiType();
-    const Masks m = masksOf(counts);
+    const Masks m = masksOf(packed);
     switch (n) {
         case 1:
-            return make(kPaiSingle, lowBit(m.any), 1, 0);
+            return make(kPaiSingle, lowValue(m.any), 1, 0);
         case 2:
-            if (counts[16] == 1 && counts[17] == 1) return make(kPaiRocket, 16, 1, 0);
-            if (m.two) return make(kPaiPair, lowBit(m.two), 1, 0);
+            if ((packed >> (4 * (16 - kMinValue))) == 0x11) return make(kPaiRocket, 16, 1, 0);
+            if (m.two) return make(kPaiPair, lowValue(m.two), 1, 0);
             return SPaiType();
         case 3:
-            if (m.three) return make(kPaiTriple, lowBit(m.three), 1, 0);
+            if (m.three) return make(kPaiTriple, lowValue(m.three), 1, 0);
             return SPaiType();
         case 4:
-            if (m.four) return make(kPaiBomb, lowBit(m.four), 1, 0);
-            if (m.three) return make(kPaiTripleSingle, lowBit(m.three), 1, 1);
+            if (m.four) return make(kPaiBomb, lowValue(m.four), 1, 0);
+            if (m.three) return make(kPaiTripleSingle, lowValue(m.three), 1, 1);
             return SPaiType();
         default:
             break;
     }
     // Straight: distinct consecutive values, at most up to the ace.
-    if (n <= 12 && m.two == 0 && contiguous(m.any) && highBit(m.any) <= kAce) {
-        return make(kPaiStraight, highBit(m.any), n, 0);
+    if (n <= 12 && m.two == 0 && contiguous(m.any) && highValue(m.any) <= kAce) {
+        return make(kPaiStraight, highValue(m.any), n, 0);
     }
     if (n == 5) {
         // A triple and a pair, or (in a substituted hand) five of one value.
-        if (m.exactly3 && m.exactly2) return make(kPaiTriplePair, lowBit(m.exactly3), 1, 2);
-        if (m.any == m.four && (m.any & (m.any - 1)) == 0) return make(kPaiTriplePair, lowBit(m.any), 1, 2);
+        if (m.exactly3 && m.exactly2) return make(kPaiTriplePair, lowValue(m.exactly3), 1, 2);
+        if (single(m.any) && m.four) return make(kPaiTriplePair, lowValue(m.any), 1, 2);
         return SPaiType();
     }
-    if (n % 2 == 0 && m.any == m.exactly2 && contiguous(m.any) && highBit(m.any) <= kAce) {
-        return make(kPaiPairStraight, highBit(m.any), n / 2, 0);
+    if (n % 2 == 0 && m.any == m.exactly2 && contiguous(m.any) && highValue(m.any) <= kAce) {
+        return make(kPaiPairStraight, highValue(m.any), n / 2, 0);
     }
-    if (n % 3 == 0 && n <= 18 && m.any == m.exactly3 && contiguous(m.any) && highBit(m.any) <= kAce) {
-        return make(kPaiPlane, highBit(m.any), n / 3, 0);
+    if (n % 3 == 0 && n <= 18 && m.any == m.exactly3 && contiguous(m.any) && highValue(m.any) <= kAce) {
+        return make(kPaiPlane, highValue(m.any), n / 3, 0);
     }
     int top = 0;
     if (n == 10 || n == 15 || n == 20) {
@@ -146,9 +168,9 @@ SPaiType CardRules::checkCounts(const uint8_t* counts, int n) {
     if (n % 4 == 0 && n >= 8) {
         if (findWingRun(m, n / 4, false, &top)) return make(kPaiPlaneWings, top, n / 4, 1);
     }
-    if (n == 6 && m.four) return make(kPaiFourSingles, lowBit(m.four), 1, 1);
+    if (n == 6 && m.four) return make(kPaiFourSingles, lowValue(m.four), 1, 1);
     // Four and two pairs: every card besides the four pairs up, so no count is odd.
-    if (n == 8 && m.four && m.odd == 0) return make(kPaiFourPairs, lowBit(m.four), 1, 2);
+    if (n == 8 && m.four && m.odd == 0) return make(kPaiFourPairs, lowValue(m.four), 1, 2);
     return SPaiType();
 }
 

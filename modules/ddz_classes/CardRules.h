@@ -52,6 +52,10 @@ class CardRules {
     static SPaiType checkCards(const std::vector<int>& values);
     // The same classification from the count of each value (n cards in all).
     static SPaiType checkCounts(const uint8_t* counts, int n);
+    // Counts packed four bits per value: value v (3 to 17) counts in units of packedUnit(v); no
+    // count above 15.
+    static constexpr uint64_t packedUnit(int value) { return uint64_t{1} << (4 * (value - 3)); }
+    static SPaiType checkPacked(uint64_t packed, int n);
     static SPaiType getType(const std::vector<int>& codes);
     // The selection may open a trick.
     static bool canChu(const std::vector<int>& codes);

@@ -14,6 +14,21 @@ constexpr int subValue(int rank) {
     return rank == 1 ? 14 : rank == 2 ? 15 : rank;
 }
 
+// Sorts the first n (at most four) values ascending; ties keep their order.
+template <typename T, typename Less>
+void sortFew(T* v, int n, Less less) {
+    n = std::min(n, LaiziCardRules::kMaxWild);
+    for (int i = 1; i < n; ++i) {
+        T x = v[i];
+        int j = i;
+        while (j > 0 && less(x, v[j - 1])) {
+            v[j] = v[j - 1];
+            --j;
+        }
+        v[j] = x;
+    }
+}
+
 // Every assignment of substitutes to w wild cards (base-13 digits, first wild card most
 // significant) and the multiset (sorted ranks) it belongs to.
 struct MultisetTable {
@@ -34,7 +49,7 @@ MultisetTable makeTable(int w) {
             r[i] = static_cast<uint8_t>(rest % kRanks + 1);
             rest /= kRanks;
         }
-        std::sort(r.begin(), r.begin() + w);
+        sortFew(r.data(), w, [](uint8_t a, uint8_t b) { return a < b; });
         int key = 0;
         for (int i = 0; i < w; ++i) key = key * kRanks + (r[i] - 1);
         if (idOfKey[key] < 0) {
@@ -68,6 +83,12 @@ bool handHasCard(const int* hand) {
     return false;
 }
 
+// The list of the last call, kept for the next one (a hint press after the turn's test).
+LaiziAnswers& keptAnswers() {
+    static LaiziAnswers* list = new LaiziAnswers();
+    return *list;
+}
+
 bool buildAndCycle(const int* hand, const std::vector<int>& previous, int wildCode, LaiziAnswers& list) {
     if (previous.empty() || !handHasCard(hand)) {
         list.build(nullptr, previous, wildCode);
@@ -82,7 +103,10 @@ bool buildAndCycle(const int* hand, const std::vector<int>& previous, int wildCo
 }  // namespace
 
 void LaiziAnswers::reset() {
+    built_ = false;
     std::memset(hand_, 0, sizeof(hand_));
+    previous_.clear();
+    wildCode_ = 0;
     wildValue_ = 0;
     target_ = SPaiType();
     naturals_.clear();
@@ -93,14 +117,24 @@ void LaiziAnswers::reset() {
     direct_.clear();
     direct_.setJudge(&LaiziAnswers::slotJudge, this);
     entries_.clear();
+    store_.clear();
+    kind_.clear();
+    value_.clear();
     segments_.clear();
     judged_.clear();
 }
 
 void LaiziAnswers::build(const int* hand, const std::vector<int>& previous, int wildCode) {
+    if (built_ && hand != nullptr && wildCode == wildCode_ && previous == previous_ &&
+        std::memcmp(hand, hand_, sizeof(hand_)) == 0) {
+        return;
+    }
     reset();
     if (previous.empty() || !handHasCard(hand)) return;
+    built_ = true;
     std::memcpy(hand_, hand, sizeof(hand_));
+    previous_ = previous;
+    wildCode_ = wildCode;
     wildValue_ = LaiziCardRules::wildValue(wildCode);
     for (int s = 0; s < CardUtils::kHandSlots; ++s) {
         const int code = hand_[s];
@@ -145,13 +179,16 @@ void LaiziAnswers::buildSegments() {
     const MultisetTable& table = multisets(wilds_);
     std::vector<int32_t> entryOf(table.ranks.size() * 2, -1);
     total_ = 0;
+    segments_.reserve(table.idOf.size());
+    kind_.reserve(table.ranks.size() * (naturals_.size() + wilds_));
+    value_.reserve(kind_.capacity());
     for (size_t a = 0; a < table.idOf.size(); ++a) {
         // Until a candidate beats, the searches see an empty list.
         const bool preceded = beating_;
         int32_t& e = entryOf[table.idOf[a] * 2 + (preceded ? 1 : 0)];
         if (e < 0) e = makeEntry(table.ranks[table.idOf[a]].data(), preceded);
-        if (entries_[e].cands.beating() > 0) beating_ = true;
-        const size_t n = entries_[e].cands.size();
+        if (entries_[e].beating) beating_ = true;
+        const size_t n = entries_[e].count;
         if (n == 0) continue;
         segments_.push_back(Segment{static_cast<uint32_t>(total_), e, static_cast<uint32_t>(a)});
         total_ += n;
@@ -159,15 +196,12 @@ void LaiziAnswers::buildSegments() {
 }
 
 int32_t LaiziAnswers::makeEntry(const uint8_t* ranks, bool preceded) {
-    int values[LaiziCardRules::kMaxWild];
-    for (int i = 0; i < wilds_; ++i) values[i] = subValue(ranks[i]);
-    std::sort(values, values + wilds_);
+    int values[LaiziCardRules::kMaxWild] = {};
+    for (int i = 0; i < wilds_ && i < LaiziCardRules::kMaxWild; ++i) values[i] = subValue(ranks[i]);
+    sortFew(values, wilds_, [](int a, int b) { return a < b; });
     Entry e;
-    std::vector<SCard> work;
-    const size_t n = naturals_.size() + wilds_;
-    work.reserve(n);
-    e.kind.reserve(n);
-    e.value.reserve(n);
+    e.positions = static_cast<uint32_t>(kind_.size());
+    work_.clear();
     size_t i = 0;
     int j = 0;
     while (i < naturals_.size() || j < wilds_) {
@@ -175,24 +209,28 @@ int32_t LaiziAnswers::makeEntry(const uint8_t* ranks, bool preceded) {
         if (i < naturals_.size() && (j >= wilds_ || naturals_[i].value <= values[j])) {
             c.value = naturals_[i].value;
             c.code = naturals_[i].code;
-            e.kind.push_back(static_cast<int8_t>(i));
+            kind_.push_back(static_cast<int8_t>(i));
             ++i;
         } else {
             c.value = values[j];
             c.code = 0;
-            e.kind.push_back(static_cast<int8_t>(-1 - j));
+            kind_.push_back(static_cast<int8_t>(-1 - j));
             ++j;
         }
-        c.slot = static_cast<int>(work.size());
-        e.value.push_back(static_cast<int8_t>(c.value));
-        work.push_back(c);
+        c.slot = static_cast<int>(work_.size());
+        value_.push_back(static_cast<int8_t>(c.value));
+        work_.push_back(c);
     }
-    const std::pair<LaiziAnswers*, const Entry*> context(this, &e);
-    e.cands.setPreceded(preceded);
-    e.cands.setJudge(&LaiziAnswers::entryJudge, &context);
-    CardPhase::search(target_, work, e.cands);
-    e.cands.setJudge(nullptr, nullptr);
-    entries_.push_back(std::move(e));
+    const std::pair<LaiziAnswers*, uint32_t> context(this, e.positions);
+    scratch_.clear();
+    scratch_.setPreceded(preceded);
+    scratch_.setJudge(&LaiziAnswers::entryJudge, &context);
+    CardPhase::search(target_, work_, scratch_);
+    e.first = static_cast<uint32_t>(store_.size());
+    e.count = static_cast<uint32_t>(scratch_.size());
+    e.beating = scratch_.beating() > 0;
+    store_.append(scratch_);
+    entries_.push_back(e);
     return static_cast<int32_t>(entries_.size() - 1);
 }
 
@@ -203,14 +241,15 @@ size_t LaiziAnswers::segmentOf(size_t i) const {
 }
 
 void LaiziAnswers::permutation(uint32_t assignment, int* wildOfRank) const {
-    int values[LaiziCardRules::kMaxWild];
-    for (int i = wilds_ - 1; i >= 0; --i) {
+    int values[LaiziCardRules::kMaxWild] = {};
+    const int w = std::min(wilds_, LaiziCardRules::kMaxWild);
+    for (int i = w - 1; i >= 0; --i) {
         values[i] = subValue(static_cast<int>(assignment % kRanks) + 1);
         assignment /= kRanks;
         wildOfRank[i] = i;
     }
     // Wild cards in the order of the substituted list: by value, then in slot order.
-    std::stable_sort(wildOfRank, wildOfRank + wilds_, [&](int a, int b) { return values[a] < values[b]; });
+    sortFew(wildOfRank, w, [&](int a, int b) { return values[a] < values[b]; });
 }
 
 void LaiziAnswers::candidate(size_t i, std::vector<int>& slots) const {
@@ -224,9 +263,10 @@ void LaiziAnswers::candidate(size_t i, std::vector<int>& slots) const {
     const Entry& e = entries_[seg.entry];
     int wildOfRank[LaiziCardRules::kMaxWild];
     permutation(seg.assignment, wildOfRank);
-    const size_t j = i - seg.start;
-    for (const int* p = e.cands.begin(j); p != e.cands.end(j); ++p) {
-        const int k = e.kind[*p];
+    const size_t c = e.first + (i - seg.start);
+    const int8_t* kind = kind_.data() + e.positions;
+    for (const int* p = store_.begin(c); p != store_.end(c); ++p) {
+        const int k = kind[*p];
         slots.push_back(k >= 0 ? naturals_[k].slot : wildSlots_[wildOfRank[-1 - k]]);
     }
 }
@@ -241,11 +281,12 @@ void LaiziAnswers::appendTo(std::vector<std::vector<int>>& out) const {
         const Entry& e = entries_[seg.entry];
         int wildOfRank[LaiziCardRules::kMaxWild];
         permutation(seg.assignment, wildOfRank);
-        for (size_t j = 0; j < e.cands.size(); ++j) {
+        const int8_t* kind = kind_.data() + e.positions;
+        for (size_t c = e.first; c < e.first + e.count; ++c) {
             std::vector<int> slots;
-            slots.reserve(e.cands.length(j));
-            for (const int* p = e.cands.begin(j); p != e.cands.end(j); ++p) {
-                const int k = e.kind[*p];
+            slots.reserve(store_.length(c));
+            for (const int* p = store_.begin(c); p != store_.end(c); ++p) {
+                const int k = kind[*p];
                 slots.push_back(k >= 0 ? naturals_[k].slot : wildSlots_[wildOfRank[-1 - k]]);
             }
             out.push_back(std::move(slots));
@@ -271,24 +312,26 @@ bool LaiziAnswers::judge(const uint8_t* naturalCounts, int naturals, int wilds, 
 }
 
 bool LaiziAnswers::entryJudge(const void* context, const int* first, size_t n) {
-    auto* c = static_cast<const std::pair<LaiziAnswers*, const Entry*>*>(context);
-    return c->first->judgeEntry(*c->second, first, n);
+    auto* c = static_cast<const std::pair<LaiziAnswers*, uint32_t>*>(context);
+    return c->first->judgePositions(c->second, first, n);
 }
 
 bool LaiziAnswers::slotJudge(const void* context, const int* first, size_t n) {
     return static_cast<LaiziAnswers*>(const_cast<void*>(context))->judgeSlots(first, n);
 }
 
-bool LaiziAnswers::judgeEntry(const Entry& e, const int* first, size_t n) {
+bool LaiziAnswers::judgePositions(uint32_t positions, const int* first, size_t n) {
     uint8_t naturalCounts[CardRules::kValueSlots] = {};
     uint8_t nativeCounts[CardRules::kValueSlots] = {};
     int naturals = 0;
     int wilds = 0;
+    const int8_t* kind = kind_.data() + positions;
+    const int8_t* value = value_.data() + positions;
     for (size_t i = 0; i < n; ++i) {
         const int p = first[i];
-        const int v = e.value[p];
+        const int v = value[p];
         ++nativeCounts[v];
-        if (e.kind[p] >= 0) {
+        if (kind[p] >= 0) {
             ++naturalCounts[v];
             ++naturals;
         } else {
@@ -328,12 +371,12 @@ bool LaiziAnswers::offered(size_t i) {
         return verdict > 0;
     }
     const Segment& seg = segments_[segmentOf(i)];
-    Entry& e = entries_[seg.entry];
-    const size_t j = i - seg.start;
-    int verdict = e.cands.verdict(j);
+    const Entry& e = entries_[seg.entry];
+    const size_t c = e.first + (i - seg.start);
+    int verdict = store_.verdict(c);
     if (verdict < 0) {
-        verdict = judgeEntry(e, e.cands.begin(j), e.cands.length(j));
-        e.cands.setVerdict(j, verdict > 0);
+        verdict = judgePositions(e.positions, store_.begin(c), store_.length(c));
+        store_.setVerdict(c, verdict > 0);
     }
     return verdict > 0;
 }
@@ -346,14 +389,14 @@ bool LaiziAnswers::anyOffered() {
 void LaiziCardPhase::getAllOverCards(const int* hand, const std::vector<int>& previous,
                                      std::vector<std::vector<int>>& answers, int wildCode) {
     answers.clear();
-    LaiziAnswers list;
+    LaiziAnswers& list = keptAnswers();
     if (!buildAndCycle(hand, previous, wildCode, list)) return;
     list.appendTo(answers);
 }
 
 void LaiziCardPhase::getOverCards(const int* hand, const std::vector<int>& previous, std::vector<int>& out,
                                   int wildCode) {
-    LaiziAnswers list;
+    LaiziAnswers& list = keptAnswers();
     if (!buildAndCycle(hand, previous, wildCode, list) || list.size() == 0) return;
     const size_t size = list.size();
     if (counted < 0 || static_cast<size_t>(counted) >= size) counted = 0;
@@ -379,7 +422,7 @@ bool LaiziCardPhase::getTipOverCards(const int* hand, const std::vector<int>& pr
         canBeat = true;
         return false;
     }
-    LaiziAnswers list;
+    LaiziAnswers& list = keptAnswers();
     buildAndCycle(hand, previous, wildCode, list);
     if (!list.anyOffered()) {
         canBeat = false;

@@ -16,6 +16,7 @@
 // working list) and every assignment of the lexicographic order refers to it; candidates map
 // back to hand slots on demand. In a substituted working list natural cards come before wild
 // cards of the same value. The searches' fall-backs count only candidates that beat the play.
+// Building again from the same hand, play and wild code keeps the list (and what was judged).
 class LaiziAnswers {
   public:
     LaiziAnswers() = default;
@@ -36,10 +37,13 @@ class LaiziAnswers {
     void appendTo(std::vector<std::vector<int>>& out) const;
 
   private:
+    // One multiset's search: its candidates (over positions of its substituted list) in
+    // store_, its positions in kind_ and value_.
     struct Entry {
-        std::vector<int8_t> kind;   // per position: natural index, or -1 - rank among wild cards
-        std::vector<int8_t> value;  // per position: value in the substituted list
-        CardCandidates cands;       // over positions, judged
+        uint32_t first;  // first candidate in store_
+        uint32_t count;
+        uint32_t positions;  // offset in kind_ and value_
+        bool beating;
     };
     struct Segment {
         uint32_t start;
@@ -52,13 +56,16 @@ class LaiziAnswers {
     int32_t makeEntry(const uint8_t* ranks, bool preceded);
     size_t segmentOf(size_t i) const;
     void permutation(uint32_t assignment, int* wildOfRank) const;
-    bool judgeEntry(const Entry& e, const int* first, size_t n);
+    bool judgePositions(uint32_t positions, const int* first, size_t n);
     bool judgeSlots(const int* first, size_t n);
     bool judge(const uint8_t* naturalCounts, int naturals, int wilds, const uint8_t* nativeCounts);
     static bool entryJudge(const void* context, const int* first, size_t n);
     static bool slotJudge(const void* context, const int* first, size_t n);
 
+    bool built_ = false;
     int hand_[CardUtils::kHandSlots] = {};
+    std::vector<int> previous_;
+    int wildCode_ = 0;
     int wildValue_ = 0;
     SPaiType target_;
     std::vector<SCard> naturals_;
@@ -69,7 +76,12 @@ class LaiziAnswers {
     bool beating_ = false;
     CardCandidates direct_;
     std::vector<Entry> entries_;
+    CardCandidates store_;
+    std::vector<int8_t> kind_;   // per position: natural index, or -1 - rank among wild cards
+    std::vector<int8_t> value_;  // per position: value in the substituted list
     std::vector<Segment> segments_;
+    CardCandidates scratch_;
+    std::vector<SCard> work_;
     std::map<std::array<uint8_t, CardRules::kValueSlots + 1>, bool> judged_;
 };
 
@@ -88,7 +100,7 @@ class LaiziCardPhase {
     static bool getFirstTipCards(const int* hand, const std::vector<int>& selected, std::vector<int>& out,
                                  int wildCode);
 
-    // This engine's hint cycle.
+    // This engine's hint cycle (main thread, like the list it keeps between calls).
     static int counted;
     static std::vector<int> lastothervaluecards;
 };

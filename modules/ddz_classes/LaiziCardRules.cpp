@@ -21,21 +21,39 @@ SPaiType softened(SPaiType t) {
     return t;
 }
 
-// Counts by value of codes; false when a code has no card value.
-bool countValues(const std::vector<int>& codes, uint8_t* counts) {
-    std::memset(counts, 0, CardRules::kValueSlots);
+// Packed count unit of each substitute rank.
+struct RankUnits {
+    uint64_t unit[kRanks + 1] = {};
+    constexpr RankUnits() {
+        for (int r = 1; r <= kRanks; ++r) unit[r] = CardRules::packedUnit(subValue(r));
+    }
+};
+constexpr RankUnits kRankUnits;
+
+// Packed counts of natural cards; false when a code has no card value, or a value is held so
+// often that wild cards could overflow its count (never a hand of at most 20 cards).
+bool packValues(const uint8_t* counts, uint64_t* packed) {
+    *packed = 0;
+    for (int v = 3; v <= 17; ++v) {
+        if (counts[v] > 15 - LaiziCardRules::kMaxWild) return false;
+        *packed += counts[v] * CardRules::packedUnit(v);
+    }
+    return true;
+}
+
+bool packCodes(const std::vector<int>& codes, uint64_t* packed) {
+    uint8_t counts[CardRules::kValueSlots] = {};
     for (int code : codes) {
         int v = CardUtils::getCardCaclPoint(code);
         if (v < 3 || v > 17) return false;
-        ++counts[v];
+        if (counts[v] < 255) ++counts[v];
     }
-    return true;
+    return packValues(counts, packed);
 }
 
 // Non-decreasing substitutes: every multiset once, in the order of the lexicographic search, so
 // the first multiset reaching the best reading is the one whose sorted form the search keeps.
 struct BestSearch {
-    uint8_t* counts;
     int n;
     int wilds;
     int ranks[LaiziCardRules::kMaxWild];
@@ -43,28 +61,27 @@ struct BestSearch {
     SPaiType best;
     bool found = false;
 
-    void run(int depth, int from) {
+    void run(int depth, int from, uint64_t packed) {
+        if (depth >= LaiziCardRules::kMaxWild) return;
         for (int r = from; r <= kRanks; ++r) {
-            ++counts[subValue(r)];
+            const uint64_t with = packed + kRankUnits.unit[r];
             ranks[depth] = r;
-            if (depth + 1 == wilds) {
-                SPaiType t = softened(CardRules::checkCounts(counts, n));
-                if (t.type > best.type || (t.type == best.type && t.value > best.value)) {
-                    best = t;
-                    found = true;
-                    std::memcpy(bestRanks, ranks, sizeof(ranks));
-                }
-            } else {
-                run(depth + 1, r);
+            if (depth + 1 < wilds) {
+                run(depth + 1, r, with);
+                continue;
             }
-            --counts[subValue(r)];
+            SPaiType t = softened(CardRules::checkPacked(with, n));
+            if (t.type > best.type || (t.type == best.type && t.value > best.value)) {
+                best = t;
+                found = true;
+                std::memcpy(bestRanks, ranks, sizeof(ranks));
+            }
         }
     }
 };
 
 // Every assignment in lexicographic order (first wild card outermost), for a wanted type.
 struct WantedSearch {
-    uint8_t* counts;
     int n;
     int wilds;
     int wanted;
@@ -73,38 +90,36 @@ struct WantedSearch {
     SPaiType best;
     bool found = false;
 
-    void run(int depth) {
+    void run(int depth, uint64_t packed) {
+        if (depth >= LaiziCardRules::kMaxWild) return;
         for (int r = 1; r <= kRanks; ++r) {
-            ++counts[subValue(r)];
+            const uint64_t with = packed + kRankUnits.unit[r];
             ranks[depth] = r;
-            if (depth + 1 == wilds) {
-                SPaiType t = softened(CardRules::checkCounts(counts, n));
-                if (LaiziCardRules::isOverType(best, t, wanted)) {
-                    best = t;
-                    found = true;
-                    std::memcpy(bestRanks, ranks, sizeof(ranks));
-                }
-            } else {
-                run(depth + 1);
+            if (depth + 1 < wilds) {
+                run(depth + 1, with);
+                continue;
             }
-            --counts[subValue(r)];
+            SPaiType t = softened(CardRules::checkPacked(with, n));
+            if (LaiziCardRules::isOverType(best, t, wanted)) {
+                best = t;
+                found = true;
+                std::memcpy(bestRanks, ranks, sizeof(ranks));
+            }
         }
     }
 };
 
 struct BeatSearch {
-    uint8_t* counts;
     int n;
     int wilds;
     const SPaiType* previous;
 
-    bool run(int depth, int from) {
+    bool run(int depth, int from, uint64_t packed) const {
         for (int r = from; r <= kRanks; ++r) {
-            ++counts[subValue(r)];
-            bool beats = depth + 1 == wilds
-                             ? CardRules::isBigType(*previous, softened(CardRules::checkCounts(counts, n)))
-                             : run(depth + 1, r);
-            --counts[subValue(r)];
+            const uint64_t with = packed + kRankUnits.unit[r];
+            const bool beats = depth + 1 < wilds ? run(depth + 1, r, with)
+                                                 : CardRules::isBigType(
+                                                       *previous, softened(CardRules::checkPacked(with, n)));
             if (beats) return true;
         }
         return false;
@@ -112,22 +127,22 @@ struct BeatSearch {
 };
 
 SPaiType substitute(const std::vector<int>& normal, int wilds, std::vector<int>& trueCards, int wanted) {
-    uint8_t counts[CardRules::kValueSlots];
     const int n = static_cast<int>(normal.size()) + wilds;
-    if (wilds < 1 || wilds > LaiziCardRules::kMaxWild || !countValues(normal, counts)) return SPaiType();
+    uint64_t packed = 0;
+    if (wilds < 1 || wilds > LaiziCardRules::kMaxWild || !packCodes(normal, &packed)) return SPaiType();
     SPaiType best;
     int bestRanks[LaiziCardRules::kMaxWild] = {};
     bool found = false;
     if (wanted < 0) {
         if (noHandSize(n)) return SPaiType();
-        BestSearch s{counts, n, wilds, {}, {}, SPaiType()};
-        s.run(0, 1);
+        BestSearch s{n, wilds, {}, {}, SPaiType()};
+        s.run(0, 1, packed);
         best = s.best;
         found = s.found;
         std::memcpy(bestRanks, s.bestRanks, sizeof(bestRanks));
     } else {
-        WantedSearch s{counts, n, wilds, wanted, {}, {}, SPaiType()};
-        s.run(0);
+        WantedSearch s{n, wilds, wanted, {}, {}, SPaiType()};
+        s.run(0, packed);
         best = s.best;
         found = s.found;
         std::memcpy(bestRanks, s.bestRanks, sizeof(bestRanks));
@@ -240,11 +255,10 @@ bool LaiziCardRules::anyReadingBeats(const SPaiType& previous, const uint8_t* na
     if (wilds == 0) return CardRules::isBigType(previous, CardRules::checkCounts(naturalCounts, naturals));
     if (naturals == 0) return CardRules::isBigType(previous, wildOnlyReading(wilds, wildValue));
     const int n = naturals + wilds;
-    if (wilds > kMaxWild || noHandSize(n)) return false;
-    uint8_t counts[CardRules::kValueSlots];
-    std::memcpy(counts, naturalCounts, sizeof(counts));
-    BeatSearch s{counts, n, wilds, &previous};
-    return s.run(0, 1);
+    uint64_t packed = 0;
+    if (wilds > kMaxWild || noHandSize(n) || !packValues(naturalCounts, &packed)) return false;
+    const BeatSearch s{n, wilds, &previous};
+    return s.run(0, 1, packed);
 }
 
 bool LaiziCardRules::canDayu(const std::vector<int>& previous, const std::vector<int>& mine, int wildCode) {

@@ -1,0 +1,1 @@
+gh_bench(bench_ddz_rules SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/ddz_rules_bench.cpp LIBS ddz_rules)
