@@ -7,6 +7,7 @@
 #include "app/JsonUtil.h"
 #include "engine/Log.h"
 #include "engine/UserDefault.h"
+#include "framework/cce/CCEDirector.h"
 #include "framework/cce/StringUtil.h"
 
 CCEManager* CCEManager::dataManagerInstance = nullptr;
@@ -269,4 +270,54 @@ void CCEManager::showAd(int type, std::string command) {
             return;
         }
     }
+}
+
+void CCEManager::onGameData(const std::string& url, void* owner, std::function<void()> done) {
+    int today = s_dayOfYear();
+    engine::log("onGameData %d %d", today, gameDataDay);
+    if (today == gameDataDay) {
+        if (done) done();
+        return;
+    }
+    cce::CCEDirector::getInstance()->httpGetJson(
+        url,
+        [this, today, done](int status, rapidjson::Document& doc) {
+            if (status != 200) return;
+            readGameData(doc);
+            gameDataDay = today;
+            if (done) done();
+        },
+        owner, false);
+}
+
+void CCEManager::onProducts(const std::string& url, void* owner,
+                            std::function<void(std::vector<Product*>&)> callback) {
+    if (!products.empty()) {
+        if (callback) callback(products);
+        return;
+    }
+    cce::CCEDirector::getInstance()->httpGetJson(
+        url,
+        [this, callback](int status, rapidjson::Document& doc) {
+            if (status != 200) return;
+            readProducts(doc);
+            if (callback) callback(products);
+        },
+        owner, false);
+}
+
+void CCEManager::onActivities(const std::string& url, bool useCache, void* owner,
+                              std::function<void(std::vector<Activity*>&)> callback) {
+    if (useCache && !activities.empty()) {
+        if (callback) callback(activities);
+        return;
+    }
+    cce::CCEDirector::getInstance()->httpGetJson(
+        url,
+        [this, callback](int status, rapidjson::Document& doc) {
+            if (status != 200) return;
+            readActivities(doc);
+            if (callback) callback(activities);
+        },
+        owner, false);
 }
