@@ -8,9 +8,15 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
 #include <google/protobuf/text_format.h>
 #include <google/protobuf/util/message_differencer.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <stdexcept>
 
@@ -132,43 +138,21 @@ RoomScript& RoomScript::waitFor(const std::string& name) {
     return *this;
 }
 
-// One client connection: bytes in and out, with its own frame reader.
+// One client connection: bytes in and out, with the peer's own frame reader on top.
 class RoomPeer::Link {
   public:
-    Link(int fd, int wake) : fd_(fd), wake_(wake) {
-        int one = 1;
-        ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    }
-    ~Link() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-
-    bool write(const std::string& bytes) {
-        size_t sent = 0;
-        while (sent < bytes.size()) {
-            ssize_t n = ::send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return false;
-            sent += static_cast<size_t>(n);
-        }
-        return true;
-    }
-    bool writeText(const std::string& text) { return write(text); }
-
-    void close() {
-        ::shutdown(fd_, SHUT_WR);
-        closed_ = true;
-    }
-    void reset() {
-        linger l{1, 0};
-        ::setsockopt(fd_, SOL_SOCKET, SO_LINGER, &l, sizeof l);
-        ::close(fd_);
-        fd_ = -1;
-        closed_ = true;
-    }
-    bool closedHere() const { return closed_; }
+    virtual ~Link() = default;
 
     enum class Read { Frame, End, Timeout, Broken };
+
+    // One write (a binary message on a WebSocket); false when the connection is gone.
+    virtual bool write(const std::string& bytes) = 0;
+    virtual bool writeText(const std::string& text) = 0;
+    // Orderly close of our side; reading goes on until the client closes.
+    virtual void close() = 0;
+    // Ends the connection with a reset.
+    virtual void reset() = 0;
+
     // The next whole frame's body, read with the peer's own varint reader.
     Read nextFrame(std::string* body, std::chrono::milliseconds timeout) {
         const auto deadline = std::chrono::steady_clock::now() + timeout;
@@ -191,33 +175,209 @@ class RoomPeer::Link {
                 buffer_.erase(0, prefix + length);
                 return Read::Frame;
             }
-            if (fd_ < 0 || eof_) return Read::End;
+            if (ended_) return Read::End;
             auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                 deadline - std::chrono::steady_clock::now());
             if (left.count() <= 0) return Read::Timeout;
+            switch (readSome(&buffer_, left)) {
+                case Read::End:
+                    ended_ = true;
+                    break;
+                case Read::Timeout:
+                    return Read::Timeout;
+                default:
+                    break;
+            }
+        }
+    }
+
+  protected:
+    // Appends what arrives within the time-out: Frame when something came, End when the
+    // connection is over (or the peer stops), Timeout.
+    virtual Read readSome(std::string* into, std::chrono::milliseconds timeout) = 0;
+
+  private:
+    bool ended_ = false;
+    std::string buffer_;
+};
+
+namespace {
+
+class TcpLink : public RoomPeer::Link {
+  public:
+    TcpLink(int fd, int wake) : fd_(fd), wake_(wake) {
+        int one = 1;
+        ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    }
+    ~TcpLink() override {
+        if (fd_ >= 0) ::close(fd_);
+    }
+
+    bool write(const std::string& bytes) override {
+        size_t sent = 0;
+        while (fd_ >= 0 && sent < bytes.size()) {
+            ssize_t n = ::send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            sent += static_cast<size_t>(n);
+        }
+        return fd_ >= 0;
+    }
+    bool writeText(const std::string& text) override { return write(text); }
+    void close() override {
+        if (fd_ >= 0) ::shutdown(fd_, SHUT_WR);
+    }
+    void reset() override {
+        if (fd_ < 0) return;
+        linger l{1, 0};
+        ::setsockopt(fd_, SOL_SOCKET, SO_LINGER, &l, sizeof l);
+        ::close(fd_);
+        fd_ = -1;
+    }
+
+  protected:
+    Read readSome(std::string* into, std::chrono::milliseconds timeout) override {
+        for (;;) {
+            if (fd_ < 0) return Read::End;
             pollfd p[2] = {{fd_, POLLIN, 0}, {wake_, POLLIN, 0}};
-            int r = ::poll(p, 2, static_cast<int>(left.count()));
+            int r = ::poll(p, 2, static_cast<int>(timeout.count()));
             if (r < 0 && errno == EINTR) continue;
             if (r < 0 || p[1].revents) return Read::End;
-            if (r == 0) continue;
+            if (r == 0) return Read::Timeout;
             char chunk[8192];
             ssize_t n = ::recv(fd_, chunk, sizeof chunk, 0);
             if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) {
-                eof_ = true;
-                continue;
-            }
-            buffer_.append(chunk, static_cast<size_t>(n));
+            if (n <= 0) return Read::End;
+            into->append(chunk, static_cast<size_t>(n));
+            return Read::Frame;
         }
     }
 
   private:
     int fd_;
     int wake_;
-    bool eof_ = false;
-    bool closed_ = false;
-    std::string buffer_;
 };
+
+namespace net = boost::asio;
+namespace beast = boost::beast;
+namespace http = boost::beast::http;
+namespace websocket = boost::beast::websocket;
+using tcp = net::ip::tcp;
+
+// A WebSocket server side over an accepted socket, driven from the connection's own thread.
+class WsLink : public RoomPeer::Link {
+  public:
+    WsLink(int fd, const std::atomic<bool>& stopping) : stopping_(stopping), ws_(ioc_) {
+        beast::error_code ec;
+        ws_.next_layer().assign(tcp::v4(), fd, ec);
+        ws_.next_layer().set_option(tcp::no_delay(true), ec);
+    }
+
+    // Reads the upgrade request; answers it with the refusal status, or accepts it.
+    bool handshake(int refuseStatus, std::string* target) {
+        bool done = false;
+        beast::error_code result;
+        http::async_read(ws_.next_layer(), buffer_, request_, [&](beast::error_code ec, size_t) {
+            result = ec;
+            done = true;
+        });
+        if (!run(done, std::chrono::seconds(10)) || result) return false;
+        *target = std::string(request_.target());
+        if (refuseStatus != 0) {
+            http::response<http::string_body> res{static_cast<http::status>(refuseStatus),
+                                                  request_.version()};
+            res.set(http::field::content_type, "text/plain");
+            res.body() = "refused";
+            res.prepare_payload();
+            done = false;
+            http::async_write(ws_.next_layer(), res, [&](beast::error_code, size_t) { done = true; });
+            run(done, std::chrono::seconds(10));
+            beast::error_code ec;
+            ws_.next_layer().shutdown(tcp::socket::shutdown_both, ec);
+            return false;
+        }
+        done = false;
+        ws_.async_accept(request_, [&](beast::error_code ec) {
+            result = ec;
+            done = true;
+        });
+        return run(done, std::chrono::seconds(10)) && !result;
+    }
+
+    bool write(const std::string& bytes) override { return send(bytes, true); }
+    bool writeText(const std::string& text) override { return send(text, false); }
+    void close() override {
+        if (closed_) return;
+        closed_ = true;
+        bool done = false;
+        ws_.async_close(websocket::close_code::normal, [&](beast::error_code) { done = true; });
+        run(done, std::chrono::seconds(5));
+    }
+    void reset() override {
+        closed_ = true;
+        beast::error_code ec;
+        ws_.next_layer().set_option(net::socket_base::linger(true, 0), ec);
+        ws_.next_layer().close(ec);
+    }
+
+  protected:
+    Read readSome(std::string* into, std::chrono::milliseconds timeout) override {
+        if (!reading_) {
+            reading_ = true;
+            readDone_ = false;
+            ws_.async_read(readBuffer_, [this](beast::error_code ec, size_t) {
+                readError_ = ec;
+                readDone_ = true;
+            });
+        }
+        if (!run(readDone_, timeout)) return stopping_ ? Read::End : Read::Timeout;
+        reading_ = false;
+        if (readError_) return Read::End;
+        into->append(beast::buffers_to_string(readBuffer_.data()));
+        readBuffer_.consume(readBuffer_.size());
+        return Read::Frame;
+    }
+
+  private:
+    bool send(const std::string& bytes, bool binary) {
+        if (closed_) return false;
+        ws_.binary(binary);
+        bool done = false;
+        beast::error_code result;
+        ws_.async_write(net::buffer(bytes), [&](beast::error_code ec, size_t) {
+            result = ec;
+            done = true;
+        });
+        return run(done, std::chrono::seconds(10)) && !result;
+    }
+
+    // Runs handlers until the flag is set; false on time-out or when the peer stops.
+    bool run(const bool& flag, std::chrono::milliseconds timeout) {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (!flag) {
+            if (stopping_) return false;
+            auto now = std::chrono::steady_clock::now();
+            if (now >= deadline) return false;
+            if (ioc_.stopped()) ioc_.restart();
+            ioc_.run_one_for(
+                std::min<std::chrono::steady_clock::duration>(deadline - now, std::chrono::milliseconds(20)));
+        }
+        return true;
+    }
+
+    const std::atomic<bool>& stopping_;
+    net::io_context ioc_;
+    websocket::stream<tcp::socket> ws_;
+    beast::flat_buffer buffer_;
+    http::request<http::string_body> request_;
+    beast::flat_buffer readBuffer_;
+    bool reading_ = false;
+    bool readDone_ = false;
+    beast::error_code readError_;
+    bool closed_ = false;
+};
+
+}  // namespace
 
 RoomPeer::RoomPeer(Transport transport) : transport_(transport) {
     if (::pipe2(wake_, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
@@ -241,6 +401,7 @@ RoomPeer::~RoomPeer() {
     {
         std::lock_guard<std::mutex> guard(lock_);
         stopping_ = true;
+        changed_.notify_all();
     }
     char b = 1;
     (void)!::write(wake_[1], &b, 1);
@@ -257,7 +418,18 @@ RoomPeer::~RoomPeer() {
 }
 
 std::string RoomPeer::address() const {
+    if (transport_ == Transport::WebSocket) return "ws://127.0.0.1:" + std::to_string(port_) + "/room";
     return "socket://127.0.0.1:" + std::to_string(port_);
+}
+
+void RoomPeer::setRefuseUpgrade(int status) {
+    std::lock_guard<std::mutex> guard(lock_);
+    refuseStatus_ = status;
+}
+
+std::vector<std::string> RoomPeer::targets() {
+    std::lock_guard<std::mutex> guard(lock_);
+    return targets_;
 }
 
 void RoomPeer::queue(const RoomScript& script) {
@@ -287,12 +459,10 @@ void RoomPeer::acceptLoop() {
             if (errno == EINTR || errno == EAGAIN || errno == ECONNABORTED) continue;
             return;  // refused from now on
         }
-        auto link = std::make_unique<Link>(fd, wake_[0]);
         std::lock_guard<std::mutex> guard(lock_);
         ++connections_;
         changed_.notify_all();
-        Link* raw = link.release();
-        workers_.emplace_back([this, raw] { serve(std::unique_ptr<Link>(raw)); });
+        workers_.emplace_back([this, fd] { serve(fd); });
     }
 }
 
@@ -302,7 +472,29 @@ void RoomPeer::fail(const std::string& what) {
     changed_.notify_all();
 }
 
-void RoomPeer::serve(std::unique_ptr<Link> link) {
+void RoomPeer::serve(int fd) {
+    std::unique_ptr<Link> link;
+    if (transport_ == Transport::WebSocket) {
+        int refuseStatus;
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            refuseStatus = refuseStatus_;
+        }
+        auto ws = std::make_unique<WsLink>(fd, stopping_);
+        std::string target;
+        const bool open = ws->handshake(refuseStatus, &target);
+        std::lock_guard<std::mutex> guard(lock_);
+        if (!target.empty()) targets_.push_back(target);
+        if (!open) {
+            ++closed_;
+            changed_.notify_all();
+            return;
+        }
+        changed_.notify_all();
+        link = std::move(ws);
+    } else {
+        link = std::make_unique<TcpLink>(fd, wake_[0]);
+    }
     RoomScript script;
     bool scripted = false;
     {
@@ -386,7 +578,7 @@ void RoomPeer::serve(std::unique_ptr<Link> link) {
                 changed_.wait(guard, [&] {
                     for (const auto& n : released_)
                         if (n == step.text) return true;
-                    return stopping_;
+                    return stopping_.load();
                 });
                 break;
             }

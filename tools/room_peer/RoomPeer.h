@@ -1,7 +1,9 @@
-// A scripted Doudizhu room server for tests: listens on 127.0.0.1 (an ephemeral port) and runs a
-// script of expect and send steps, written in protobuf text format, on each connection it takes.
+// A scripted Doudizhu room server for tests: listens on 127.0.0.1 (an ephemeral port), over plain
+// TCP or as a WebSocket endpoint (each write one binary message), and runs a script of expect and
+// send steps, written in protobuf text format, on each connection it takes.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -59,7 +61,7 @@ class RoomScript {
 
 class RoomPeer {
   public:
-    enum class Transport { Tcp };
+    enum class Transport { Tcp, WebSocket };
 
     explicit RoomPeer(Transport transport = Transport::Tcp);
     ~RoomPeer();
@@ -67,8 +69,12 @@ class RoomPeer {
     RoomPeer& operator=(const RoomPeer&) = delete;
 
     int port() const { return port_; }
-    // "socket://127.0.0.1:PORT".
+    // "socket://127.0.0.1:PORT", or "ws://127.0.0.1:PORT/room".
     std::string address() const;
+    // WebSocket: answers later upgrade requests with this HTTP status instead (0 accepts).
+    void setRefuseUpgrade(int status);
+    // WebSocket: the upgrade request targets, as received.
+    std::vector<std::string> targets();
 
     // Each accepted connection runs the next queued script; without one it stays silent, reading
     // and recording frames until the client closes.
@@ -98,7 +104,7 @@ class RoomPeer {
 
   private:
     void acceptLoop();
-    void serve(std::unique_ptr<Link> link);
+    void serve(int fd);
     void fail(const std::string& what);
     template <class Pred>
     bool waitUntil(std::chrono::milliseconds timeout, Pred pred);
@@ -118,9 +124,10 @@ class RoomPeer {
     std::vector<std::string> failures_;
     int connections_ = 0;
     int closed_ = 0;
-    bool stopping_ = false;
+    std::atomic<bool> stopping_{false};
+    int refuseStatus_ = 0;
+    std::vector<std::string> targets_;
     std::vector<std::thread> workers_;
-    std::vector<Link*> links_;
 };
 
 }  // namespace roompeer
