@@ -267,7 +267,10 @@ using tcp = net::ip::tcp;
 // A WebSocket server side over an accepted socket, driven from the connection's own thread.
 class WsLink : public RoomPeer::Link {
   public:
-    WsLink(int fd, const std::atomic<bool>& stopping) : stopping_(stopping), ws_(ioc_) {
+    using MessageFn = std::function<void(const std::string& message, bool binary)>;
+
+    WsLink(int fd, const std::atomic<bool>& stopping, MessageFn onMessage)
+        : stopping_(stopping), onMessage_(std::move(onMessage)), ws_(ioc_) {
         beast::error_code ec;
         ws_.next_layer().assign(tcp::v4(), fd, ec);
         ws_.next_layer().set_option(tcp::no_delay(true), ec);
@@ -333,7 +336,9 @@ class WsLink : public RoomPeer::Link {
         if (!run(readDone_, timeout)) return stopping_ ? Read::End : Read::Timeout;
         reading_ = false;
         if (readError_) return Read::End;
-        into->append(beast::buffers_to_string(readBuffer_.data()));
+        const std::string message = beast::buffers_to_string(readBuffer_.data());
+        onMessage_(message, ws_.got_binary());
+        into->append(message);
         readBuffer_.consume(readBuffer_.size());
         return Read::Frame;
     }
@@ -366,6 +371,7 @@ class WsLink : public RoomPeer::Link {
     }
 
     const std::atomic<bool>& stopping_;
+    MessageFn onMessage_;
     net::io_context ioc_;
     websocket::stream<tcp::socket> ws_;
     beast::flat_buffer buffer_;
@@ -427,6 +433,11 @@ void RoomPeer::setRefuseUpgrade(int status) {
     refuseStatus_ = status;
 }
 
+std::vector<std::string> RoomPeer::receivedMessages() {
+    std::lock_guard<std::mutex> guard(lock_);
+    return messages_;
+}
+
 std::vector<std::string> RoomPeer::targets() {
     std::lock_guard<std::mutex> guard(lock_);
     return targets_;
@@ -480,7 +491,10 @@ void RoomPeer::serve(int fd) {
             std::lock_guard<std::mutex> guard(lock_);
             refuseStatus = refuseStatus_;
         }
-        auto ws = std::make_unique<WsLink>(fd, stopping_);
+        auto ws = std::make_unique<WsLink>(fd, stopping_, [this](const std::string& message, bool binary) {
+            std::lock_guard<std::mutex> guard(lock_);
+            messages_.push_back(binary ? message : "text:" + message);
+        });
         std::string target;
         const bool open = ws->handshake(refuseStatus, &target);
         std::lock_guard<std::mutex> guard(lock_);

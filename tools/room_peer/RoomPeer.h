@@ -73,8 +73,10 @@ class RoomPeer {
     std::string address() const;
     // WebSocket: answers later upgrade requests with this HTTP status instead (0 accepts).
     void setRefuseUpgrade(int status);
-    // WebSocket: the upgrade request targets, as received.
+    // WebSocket: the upgrade request targets, as received, and every message received (a text
+    // message with "text:" in front).
     std::vector<std::string> targets();
+    std::vector<std::string> receivedMessages();
 
     // Each accepted connection runs the next queued script; without one it stays silent, reading
     // and recording frames until the client closes.
@@ -127,6 +129,7 @@ class RoomPeer {
     std::atomic<bool> stopping_{false};
     int refuseStatus_ = 0;
     std::vector<std::string> targets_;
+    std::vector<std::string> messages_;
     std::vector<std::thread> workers_;
 };
 

@@ -13,6 +13,7 @@
 #include "modules/ddz_classes/protocol/RoomMessage.pb.h"
 #include "modules/ddz_classes/protocol/PlatformService.h"
 #include "modules/ddz_classes/protocol/RoomSocket.h"
+#include "modules/ddz_classes/protocol/WebSocketManager.h"
 
 namespace {
 
@@ -103,14 +104,15 @@ void NetworkManager::connectRoom(std::string address) {
         }
     } else if (cce::StringUtil::startWidth(address.c_str(), "ws")) {
         mode_ = "ws";
-        // No WebSocket transport in this build: the connect cannot start.
-        postRoomNotice(ROOM_CONNECT_FAILED, EventManager::sharedEventManager()->newGeneration());
+        WebSocketManager::sharedWebSocketManager()->connectRoom(address);
     }
 }
 
 void NetworkManager::quitRoom() {
     if (mode_ == "socket") {
         if (RoomSocket* socket = RoomSocket::current()) socket->disconnectRoom();
+    } else if (mode_ == "ws") {
+        WebSocketManager::sharedWebSocketManager()->quitRoom();
     }
 }
 
@@ -120,6 +122,9 @@ void NetworkManager::sendRoom(protocol::RMessageWrapper* message) {
         const std::string frame = encodeRoomFrame(*message);
         if (RoomSocket* socket = RoomSocket::current())
             socket->sendRoom(reinterpret_cast<const uint8_t*>(frame.data()), frame.size());
+    } else if (mode_ == "ws") {
+        WebSocketManager::sharedWebSocketManager()->sendRoom(message);
+        return;
     }
     delete message;
 }

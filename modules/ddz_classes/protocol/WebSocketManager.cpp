@@ -72,8 +72,9 @@ void WebSocketManager::sendRoom(protocol::RMessageWrapper* message) {
 }
 
 void WebSocketManager::recvRoom(const void* bytes, unsigned length) {
-    recvRoomOf(webSocket_ ? generationOf(webSocket_) : EventManager::sharedEventManager()->currentGeneration(),
-               bytes, length);
+    recvRoomOf(
+        webSocket_ ? generationOf(webSocket_) : EventManager::sharedEventManager()->currentGeneration(),
+        bytes, length);
 }
 
 void WebSocketManager::recvRoomOf(uint64_t generation, const void* bytes, size_t length) {
