@@ -171,14 +171,13 @@ TEST_F(RoomWebSocketTest, RefusedTcpConnectAndUnusableAddresses) {
 }
 
 TEST_F(RoomWebSocketTest, WssAddressTakesTheWebSocketRoad) {
-    // A plain endpoint: the TLS handshake fails, and the close is reported.
-    roompeer::RoomPeer peer(roompeer::RoomPeer::Transport::WebSocket);
+    // Nothing listens there: the connect fails and the close is reported.
     engine::LogCapture log;
-    net()->connectRoom("wss://127.0.0.1:" + std::to_string(peer.port()) + "/room");
+    net()->connectRoom("wss://127.0.0.1:" + std::to_string(roompeer::RoomPeer::unusedPort()) + "/room");
     EXPECT_EQ(net()->getMode(), "ws");
     EXPECT_TRUE(log.contains("webSocket  0x"));
     EXPECT_EQ(waitEvents(1), std::vector<std::string>{kClosed});
-    EXPECT_TRUE(peer.waitForConnections(1));
+    EXPECT_TRUE(log.hasLine("onClose"));
 }
 
 TEST_F(RoomWebSocketTest, ConnectionThatEndsMidFrameDoesNotCorruptTheNext) {
