@@ -15,6 +15,7 @@
 namespace engine {
 class Node;
 class Scene;
+class Sprite;
 }  // namespace engine
 
 namespace cce {
@@ -93,6 +94,14 @@ class CCEDirector : public engine::Ref, public engine::WebSocket::Delegate {
     // thread (at once when the file exists) with the local path; a failure calls nothing.
     void downloadFile(const std::string& address, DownloadFileCallback callback);
     void downloadData(const std::string& address, DownloadDataCallback callback);
+    // Downloads onto the sprite and scales it to show at its current content size (each side
+    // truncated to a whole number), or at the given size (the image's sides truncated instead).
+    // An image with a zero side leaves the sprite as it was; a sprite gone by then is not touched.
+    void downloadSprite(const std::string& address, engine::Sprite* sprite);
+    void downloadSprite(const std::string& address, engine::Sprite* sprite, engine::Size size);
+    // The scale that shows an image of imageSize at w x h; false when a side of the image is 0.
+    static bool downloadSpriteScale(float w, float h, engine::Size imageSize, bool truncateImage,
+                                    engine::Vec2* scale);
     // Empties m_downloadTasks: downloads still running complete without calling back.
     void clearDownloadTasks();
     // The cache file name of an address as the caller gives it (Base64, or a hashed fallback
@@ -124,6 +133,8 @@ class CCEDirector : public engine::Ref, public engine::WebSocket::Delegate {
     std::string downloadAddress(const std::string& address) const;
     void finishDownload(const std::string& path, unsigned long generation, bool ok);
     void finishDataDownload(unsigned long id, bool ok, std::vector<unsigned char> data);
+    void downloadSpriteAt(const std::string& address, engine::Sprite* sprite, float w, float h,
+                          bool truncateImage);
     WebSocketCallback* webSocketRecord(engine::WebSocket* ws);
     void dropWebSocketRecord(engine::WebSocket* ws);
 

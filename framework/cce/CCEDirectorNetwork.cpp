@@ -1,4 +1,5 @@
 // The director's network services: JSON over HTTP, downloads, JSON WebSocket connections.
+#include <cmath>
 #include <cstring>
 #include <memory>
 
@@ -9,6 +10,8 @@
 #include "engine/HttpClient.h"
 #include "engine/Log.h"
 #include "engine/Scheduler.h"
+#include "engine/Sprite.h"
+#include "engine/Texture2D.h"
 #include "framework/cce/CCEDirector.h"
 #include "framework/cce/VectorUtil.h"
 
@@ -323,6 +326,45 @@ void CCEDirector::finishDownload(const std::string& path, unsigned long generati
 
 void CCEDirector::clearDownloadTasks() {
     m_downloadTasks.clear();
+}
+
+bool CCEDirector::downloadSpriteScale(float w, float h, engine::Size imageSize, bool truncateImage,
+                                      engine::Vec2* scale) {
+    float iw = truncateImage ? std::trunc(imageSize.width) : imageSize.width;
+    float ih = truncateImage ? std::trunc(imageSize.height) : imageSize.height;
+    if (!(iw > 0) || !(ih > 0)) return false;
+    *scale = engine::Vec2(w / iw, h / ih);
+    return true;
+}
+
+void CCEDirector::downloadSprite(const std::string& address, engine::Sprite* sprite) {
+    if (!sprite) return;
+    const engine::Size& size = sprite->getContentSize();
+    downloadSpriteAt(address, sprite, std::trunc(size.width), std::trunc(size.height), false);
+}
+
+void CCEDirector::downloadSprite(const std::string& address, engine::Sprite* sprite, engine::Size size) {
+    if (!sprite) return;
+    downloadSpriteAt(address, sprite, size.width, size.height, true);
+}
+
+void CCEDirector::downloadSpriteAt(const std::string& address, engine::Sprite* sprite, float w, float h,
+                                   bool truncateImage) {
+    engine::WeakRef<engine::Sprite> weak(sprite);
+    downloadFile(address, [weak, w, h, truncateImage](const std::string& path) {
+        engine::Sprite* target = weak.get();
+        if (!target) return;
+        engine::Texture2D* texture = engine::TextureCache::getInstance()->addImage(path);
+        engine::Vec2 scale;
+        if (!texture || !downloadSpriteScale(w, h, texture->getContentSize(), truncateImage, &scale)) {
+            engine::log("downloadSprite unusable image %s", path.c_str());
+            return;
+        }
+        if (!target->setTexture(path)) return;
+        downloadSpriteScale(w, h, target->getContentSize(), truncateImage, &scale);
+        target->setScaleX(scale.x);
+        target->setScaleY(scale.y);
+    });
 }
 
 void CCEDirector::downloadData(const std::string& address, DownloadDataCallback callback) {
