@@ -482,6 +482,12 @@ class PhysicsWorld : public Component {
     void removeJoint(PhysicsJoint* joint);
     const std::vector<RefPtr<PhysicsJoint>>& getJoints() const { return joints_; }
 
+    // What debug drawing would show (recorded; nothing is drawn): 1 shapes, 2 joints, 4 contacts.
+    static constexpr int DEBUGDRAW_NONE = 0, DEBUGDRAW_SHAPE = 1, DEBUGDRAW_JOINT = 2, DEBUGDRAW_CONTACT = 4,
+                         DEBUGDRAW_ALL = 7;
+    void setDebugDrawMask(int mask) { debugDrawMask_ = mask; }
+    int getDebugDrawMask() const { return debugDrawMask_; }
+
     void update(float dt) override;
     cpSpace* getCpSpace() const { return space_; }
 
@@ -501,6 +507,7 @@ class PhysicsWorld : public Component {
     int maxSteps_ = 8;
     bool autoStep_ = true;
     unsigned steps_ = 0;
+    int debugDrawMask_ = DEBUGDRAW_NONE;
 };
 
 }  // namespace engine

@@ -44,6 +44,8 @@ ElementTable& elementTable() {
         auto* t = new ElementTable();  // lives for the whole process
         addDocumentElements(*t);
         addNodeElements(*t);
+        addWidgetElements(*t);
+        addPhysicsElements(*t);
         addReservedElements(*t);
         return t;
     }();

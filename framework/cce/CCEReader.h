@@ -129,6 +129,10 @@ class CCEReader : public engine::Ref {
     // parseNodeAttribute.
     void parseLayerAttribute(engine::Ref* context, engine::Node* layer,
                              const tinyxml2::XMLAttribute& attribute, const tinyxml2::XMLElement& element);
+    // A widget's attributes: those `own` takes, then every other one as a common node attribute.
+    void parseWidgetAttribute(engine::Ref* context, engine::ui::Widget* widget,
+                              const tinyxml2::XMLElement& element,
+                              const std::function<bool(const tinyxml2::XMLAttribute&)>& own);
 
     // The default font of labels ("arial").
     static const std::string& getFontName();

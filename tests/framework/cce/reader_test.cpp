@@ -359,10 +359,10 @@ TEST_F(ReaderTest, LaterPartsRegisterElementBuilders) {
     EXPECT_FALSE(CCEReader::isElementKnown("Group"));
     write(
         "a.cce",
-        R"(<Node name="root"><Text name="t"><Sprite name="inText"/></Text><Gadget name="g" size="3"><Node name="inGadget"/></Gadget></Node>)");
+        R"(<Node name="root"><UI name="t"><Sprite name="inText"/></UI><Gadget name="g" size="3"><Node name="inGadget"/></Gadget></Node>)");
     CCEReader* r = CCEReader::create();
     ASSERT_NE(r->read(nullptr, "a.cce"), nullptr);
-    EXPECT_EQ(r->getNode("inText")->getParent(), nullptr);  // "Text" is no unknown element
+    EXPECT_EQ(r->getNode("inText")->getParent(), nullptr);  // "UI" is no unknown element
 
     engine::Ref* seenContext = nullptr;
     CCEReader::registerElement("Gadget",
