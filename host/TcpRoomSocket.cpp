@@ -4,6 +4,7 @@
 #include <netdb.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -16,6 +17,7 @@
 struct TcpRoomSocket::Connection {
     std::string host;
     int port = 0;
+    int sendTimeoutMs = 0;
     int wake[2] = {-1, -1};  // written to end the connection
     std::mutex writeLock;
     int fd = -1;  // set while open; guarded by writeLock
@@ -71,6 +73,9 @@ struct TcpRoomSocket::Connection {
             }
             if (r == 0) {
                 ::fcntl(sock, F_SETFL, ::fcntl(sock, F_GETFL) & ~O_NONBLOCK);
+                // A peer that stops reading cannot hold the sending (main) thread for long.
+                timeval sendTimeout{sendTimeoutMs / 1000, (sendTimeoutMs % 1000) * 1000};
+                ::setsockopt(sock, SOL_SOCKET, SO_SNDTIMEO, &sendTimeout, sizeof sendTimeout);
                 result = sock;
             } else {
                 ::close(sock);
@@ -109,7 +114,7 @@ struct TcpRoomSocket::Connection {
     }
 };
 
-TcpRoomSocket::TcpRoomSocket() = default;
+TcpRoomSocket::TcpRoomSocket(int sendTimeoutMs) : sendTimeoutMs_(sendTimeoutMs) {}
 
 TcpRoomSocket::~TcpRoomSocket() {
     closeCurrent();
@@ -128,6 +133,7 @@ bool TcpRoomSocket::connectRoom(const std::string& host, int port) {
     if (::pipe2(c->wake, O_CLOEXEC) != 0) return false;
     c->host = host;
     c->port = port;
+    c->sendTimeoutMs = sendTimeoutMs_;
     Connection* raw = c.get();
     c->reader = std::thread([raw] { raw->run(); });
     current_ = std::move(c);
@@ -146,7 +152,11 @@ bool TcpRoomSocket::sendRoom(const uint8_t* frame, size_t length) {
     while (current_->fd >= 0 && sent < length) {
         ssize_t n = ::send(current_->fd, frame + sent, length - sent, MSG_NOSIGNAL);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
+        if (n <= 0) {
+            // Timed out or failed: part of a frame may be out, so the stream is over.
+            ::shutdown(current_->fd, SHUT_RDWR);
+            break;
+        }
         sent += static_cast<size_t>(n);
     }
     return true;

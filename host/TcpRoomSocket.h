@@ -11,8 +11,10 @@ class TcpRoomSocket : public RoomSocket {
   public:
     // Connect attempts that take longer fail.
     static constexpr int kConnectTimeoutMs = 10000;
+    // A send that cannot go on for this long ends the connection.
+    static constexpr int kSendTimeoutMs = 5000;
 
-    TcpRoomSocket();
+    explicit TcpRoomSocket(int sendTimeoutMs = kSendTimeoutMs);
     ~TcpRoomSocket() override;  // closes the connection and waits for its reports
 
     // A connect first closes the connection before it; that one's reports come first.
@@ -24,5 +26,6 @@ class TcpRoomSocket : public RoomSocket {
   private:
     struct Connection;
     void closeCurrent();
+    int sendTimeoutMs_;
     std::unique_ptr<Connection> current_;
 };

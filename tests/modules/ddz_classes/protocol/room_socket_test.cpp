@@ -17,6 +17,7 @@ namespace {
 
 class RecordingTcpRoomSocket : public TcpRoomSocket {
   public:
+    RecordingTcpRoomSocket() : TcpRoomSocket(300) {}
     bool connectRoom(const std::string& host, int port) override {
         connects.push_back(host + ":" + std::to_string(port));
         return TcpRoomSocket::connectRoom(host, port);
@@ -200,6 +201,27 @@ TEST_F(RoomSocketTest, OversizeLengthClosesTheConnection) {
     EXPECT_TRUE(log.hasLine("Room stream broken"));
     EXPECT_EQ(net()->getCarryLength(), 0u);
     EXPECT_TRUE(peer.waitForClosed(1));
+}
+
+TEST_F(RoomSocketTest, PeerThatStopsReadingEndsTheConnectionInsteadOfHoldingTheSender) {
+    roompeer::RoomPeer peer;
+    peer.queue(roompeer::RoomScript().waitFor("read again"));
+    net()->connectRoom(peer.address());
+    ASSERT_EQ(waitEvents(1), std::vector<std::string>{kConnected});
+    // Large chat messages until the buffers between the two are full and a send times out.
+    for (int i = 0; i < 200 && waitEvents(0).size() == 1; ++i) {
+        auto* m = new protocol::RMessageWrapper();
+        m->set_messagetype(protocol::RMessageWrapper::RGameMessage);
+        auto* chat = m->mutable_gamemessage();
+        chat->set_userid(1);
+        chat->set_content(std::string(256 * 1024, 'c'));
+        chat->set_contentidx(1);
+        chat->set_gender(0);
+        chat->set_sender("s");
+        net()->sendRoom(m);
+    }
+    EXPECT_EQ(waitEvents(2), (std::vector<std::string>{kConnected, kDisconnected}));
+    peer.release("read again");
 }
 
 TEST_F(RoomSocketTest, EventsOfASupersededConnectionAreDropped) {
