@@ -249,8 +249,12 @@ void CCEEventAction::doDelayAction(engine::Ref* object) {
 
 engine::Node* CCEEventAction::findNode(engine::Ref* object) const {
     CCEReader* reader = m_reader.get();
-    if (!m_params.empty()) return reader ? reader->getNode(m_params) : nullptr;
-    if (engine::Node* n = reader ? reader->getNode(m_target) : nullptr) return n;
+    if (!reader) return nullptr;
+    if (!m_params.empty()) return reader->getNode(m_params);
+    if (engine::Node* n = reader->getNode(m_target)) return n;
+    // a named node that has gone is no node: the action does not fall back to the event object
+    auto it = reader->m_namedObjects.find(m_target);
+    if (!m_target.empty() && it != reader->m_namedObjects.end() && !it->second.get()) return nullptr;
     return dynamic_cast<engine::Node*>(object);
 }
 
