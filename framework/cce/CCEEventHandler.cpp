@@ -11,6 +11,7 @@
 #include "engine/SpriteFrame.h"
 #include "engine/Texture2D.h"
 #include "engine/UserDefault.h"
+#include "engine/ui/Widget.h"
 #include "framework/cce/CCEAnimation.h"
 #include "framework/cce/CCEDirector.h"
 #include "framework/cce/StringUtil.h"
@@ -429,6 +430,12 @@ void CCEEventHandler::handleNodeEvent(engine::Ref* object, const std::string& ev
         else
             l->onKeyReleased = onKey;
         dispatcher->addEventListenerWithSceneGraphPriority(l, node);
+    } else if (event == "onWidgetClick") {
+        auto* widget = dynamic_cast<engine::ui::Widget*>(object);
+        if (!widget) return;
+        widget->addClickEventListener([self](engine::Ref*) {
+            if (CCEEventHandler* h = self.get()) h->handleActions();
+        });
     } else if (event == "onAnimationStart" || event == "onAnimationEnd" || event == "onAnimationStop") {
         auto* animation = dynamic_cast<CCEAnimation*>(object);
         if (!animation) return;

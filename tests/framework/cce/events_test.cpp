@@ -9,6 +9,7 @@
 #include "engine/Log.h"
 #include "engine/Transition.h"
 #include "engine/UserDefault.h"
+#include "engine/ui/Widget.h"
 #include "framework/cce/CCEEventHandler.h"
 #include "tests/framework/cce/AnimationTestSupport.h"
 
@@ -203,6 +204,33 @@ TEST_F(EventsTest, SceneActionsSplitTheirParamsIntoTransitionAndDuration) {
         EXPECT_NEAR(t->getDuration(), c.duration, 1e-5);
         EXPECT_EQ(t->getInScene()->getName(), "next");
     }
+}
+
+TEST_F(EventsTest, AWidgetClickRunsTheActions) {
+    write("next.cce", R"(<Scene name="next"/>)");
+    addButton("");
+    auto* w = engine::ui::Widget::create();
+    w->setContentSize(engine::Size(40, 40));
+    w->setPosition(Vec2(500, 100));
+    w->setTouchEnabled(true);
+    root_->addChild(w);
+    cce::CCEEventHandler* h = cce::CCEEventHandler::create(reader_);
+    h->addAction(cce::CCEEventAction::create("replaceScene", "next.cce", "TransitionFade 0.3", 0));
+    h->handleNodeEvent(w, "onWidgetClick");
+    reader_->addEventHandler(h);
+    // an object of another kind registers nothing
+    cce::CCEEventHandler* other = cce::CCEEventHandler::create(reader_);
+    other->addAction(cce::CCEEventAction::create("hide", "a", "", 0));
+    other->handleNodeEvent(node("btn"), "onWidgetClick");
+    reader_->addEventHandler(other);
+    tapButton();
+    EXPECT_TRUE(visible("a"));
+    ASSERT_TRUE(engine::input::tapNode(w));
+    run(kDt);
+    auto* t = dynamic_cast<engine::TransitionFade*>(engine::Director::getInstance()->getRunningScene());
+    ASSERT_NE(t, nullptr);
+    EXPECT_NEAR(t->getDuration(), 0.3, 1e-5);
+    EXPECT_EQ(t->getInScene()->getName(), "next");
 }
 
 TEST_F(EventsTest, DelayedActionsRunOnceAfterTheirDelayWithTheEventObject) {
