@@ -107,6 +107,8 @@ void PhysicsBody::setIfFinite(float& field, float v, const char* what, bool posi
 
 void PhysicsBody::setDynamic(bool dynamic) {
     if (dynamic == dynamic_) return;
+    // a sleeping body must wake before its kind changes
+    if (dynamic_ && world_) cpBodyActivate(body_);
     dynamic_ = dynamic;
     cpBodySetType(body_, dynamic ? CP_BODY_TYPE_DYNAMIC : CP_BODY_TYPE_STATIC);
     if (dynamic) {

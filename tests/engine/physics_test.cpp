@@ -407,6 +407,29 @@ TEST_F(PhysicsTest, RestingBodyWaitsUntilWoken) {
     n->getPhysicsBody()->setResting(false);
     testsupport::stepFrames(30);
     EXPECT_LT(n->getPositionY(), 500);
+    // kind changes of a sleeping body
+    n->getPhysicsBody()->setResting(true);
+    n->getPhysicsBody()->setDynamic(false);
+    testsupport::stepFrames(5);
+    n->getPhysicsBody()->setDynamic(true);
+    n->getPhysicsBody()->setMass(3);
+    testsupport::stepFrames(5);
+    EXPECT_TRUE(std::isfinite(n->getPositionY()));
+    // shapes, joints, moves and rotation switches on a sleeping body
+    PhysicsBody* b = n->getPhysicsBody();
+    b->setResting(true);
+    PhysicsShape* extra = b->addShape(PhysicsShape::createBox(Size(4, 4)));
+    b->setRotationEnable(false);
+    Node* other = bodyNode(Vec2(100, 600), true);
+    other->getPhysicsBody()->setResting(true);
+    world->addJoint(PhysicsJointPin::create(b, other->getPhysicsBody(), Vec2(100, 550)));
+    n->setPosition(120, 480);
+    testsupport::stepFrames(2);
+    b->setResting(true);
+    b->removeShape(extra);
+    other->removeFromParent();
+    testsupport::stepFrames(5);
+    EXPECT_TRUE(std::isfinite(n->getPositionY()));
 }
 
 TEST_F(PhysicsTest, PersistentForceAndInitialVelocity) {
