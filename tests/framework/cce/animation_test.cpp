@@ -123,6 +123,21 @@ TEST_F(AnimationTest, ChannelTypesDecideWhatTheFramesDo) {
     }
 }
 
+TEST_F(AnimationTest, FlipFramesFlipASpriteAfterTheirStep) {
+    add(R"(<Node name="root"><Sprite name="n"><Animation name="a"><Channel type="Flip">
+        <KeyFrame index="5" flipX="true"/><KeyFrame index="10" flipY="true"/></Channel></Animation></Sprite></Node>)");
+    engine::Node* n = node("n");
+    manager()->playAnimation("a");
+    run(0.45f);
+    EXPECT_FALSE(n->isFlippedX());
+    run(0.05f);
+    EXPECT_TRUE(n->isFlippedX());
+    EXPECT_FALSE(n->isFlippedY());
+    run(0.5f);
+    EXPECT_FALSE(n->isFlippedX());  // each frame sets both flips
+    EXPECT_TRUE(n->isFlippedY());
+}
+
 TEST_F(AnimationTest, OpacityIsInterpolatedBetweenFrames) {
     add(layout(
         "",

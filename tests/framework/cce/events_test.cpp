@@ -3,6 +3,7 @@
 
 #include <functional>
 
+#include "engine/Actions.h"
 #include "engine/Audio.h"
 #include "engine/EventDispatcher.h"
 #include "engine/Input.h"
@@ -206,31 +207,82 @@ TEST_F(EventsTest, SceneActionsSplitTheirParamsIntoTransitionAndDuration) {
     }
 }
 
-TEST_F(EventsTest, AWidgetClickRunsTheActions) {
+TEST_F(EventsTest, AButtonClickReplacesTheSceneWithTheTransitionOfItsParams) {
     write("next.cce", R"(<Scene name="next"/>)");
-    addButton("");
-    auto* w = engine::ui::Widget::create();
-    w->setContentSize(engine::Size(40, 40));
-    w->setPosition(Vec2(500, 100));
-    w->setTouchEnabled(true);
-    root_->addChild(w);
-    cce::CCEEventHandler* h = cce::CCEEventHandler::create(reader_);
-    h->addAction(cce::CCEEventAction::create("replaceScene", "next.cce", "TransitionFade 0.3", 0));
-    h->handleNodeEvent(w, "onWidgetClick");
-    reader_->addEventHandler(h);
-    // an object of another kind registers nothing
-    cce::CCEEventHandler* other = cce::CCEEventHandler::create(reader_);
-    other->addAction(cce::CCEEventAction::create("hide", "a", "", 0));
-    other->handleNodeEvent(node("btn"), "onWidgetClick");
-    reader_->addEventHandler(other);
+    writePng("btn.png", 40, 40);
+    // "btn" is a plain node: a click handler on it registers nothing
+    addButton(R"(<EventHandler event="onWidgetClick" action="hide" target="a"/>)",
+              R"(<Button name="go" textureNormal="btn.png" positionX="500" positionY="100">
+                 <EventHandler event="onWidgetClick" action="replaceScene" target="next.cce" params="TransitionFade 0.3"/>
+                 </Button>)");
+    ASSERT_NE(reader_->getWidget("go"), nullptr);
     tapButton();
     EXPECT_TRUE(visible("a"));
-    ASSERT_TRUE(engine::input::tapNode(w));
+    ASSERT_TRUE(engine::input::tapNode(node("go")));
     run(kDt);
     auto* t = dynamic_cast<engine::TransitionFade*>(engine::Director::getInstance()->getRunningScene());
     ASSERT_NE(t, nullptr);
     EXPECT_NEAR(t->getDuration(), 0.3, 1e-5);
     EXPECT_EQ(t->getInScene()->getName(), "next");
+}
+
+TEST_F(EventsTest, CallbackActionsUseTheLayoutsNamedCallbacksThenItsNamedActions) {
+    addButton(
+        R"(<EventHandler event="onTouch" action="callback" target="cb"><Action name="callback" target="act"/>
+        <Action name="callback" target="none"/></EventHandler>)");
+    std::vector<std::string> calls;
+    manager()->m_callbacks["cb"] = [&calls](engine::Node* n, const std::string& name) {
+        calls.push_back(name + " " + (n ? n->getName() : "-"));
+    };
+    manager()->m_callbackActions["act"] = engine::MoveBy::create(0.5f, Vec2(10, 0));
+    tapButton();
+    EXPECT_EQ(calls, std::vector<std::string>{"cb btn"});
+    run(0.5f);
+    EXPECT_NEAR(node("btn")->getPositionX(), 110, 0.01);
+}
+
+TEST_F(EventsTest, CacheAndEngineActions) {
+    addSheet();
+    auto* frames = engine::SpriteFrameCache::getInstance();
+    auto* textures = engine::TextureCache::getInstance();
+    auto* d = engine::Director::getInstance();
+    engine::LogCapture log;
+    auto act = [](const char* name, const char* target = "") {
+        engine::RefPtr<cce::CCEEventAction> a = cce::CCEEventAction::create(name, target, "", 0);
+        a->doAction(engine::Node::create());
+    };
+    act("addSpriteFramesWithFile", "sheet.plist");
+    EXPECT_NE(frames->getSpriteFrameByName("red.png"), nullptr);
+    act("removeSpriteFramesFromFile", "sheet.plist");
+    EXPECT_EQ(frames->getSpriteFrameByName("blue.png"), nullptr);
+    act("addSpriteFramesWithFile", "sheet.plist");
+    act("removeSpriteFrameByName", "red.png");
+    EXPECT_EQ(frames->getSpriteFrameByName("red.png"), nullptr);
+    EXPECT_NE(frames->getSpriteFrameByName("blue.png"), nullptr);
+    act("removeSpriteFrames");
+    EXPECT_EQ(frames->getSpriteFrameCount(), 0u);
+    ASSERT_NE(textures->addImage("sheet.png"), nullptr);
+    act("dumpCachedTextureInfo");
+    EXPECT_TRUE(log.contains("CachedTextureInfo: "));
+    act("removeTextureForKey", "sheet.png");
+    EXPECT_EQ(textures->getTextureForKey("sheet.png"), nullptr);
+    textures->addImage("sheet.png");
+    run(kDt);  // only the cache holds it now
+    act("removeUnusedTextures");
+    EXPECT_EQ(textures->getTextureCount(), 0u);
+    textures->addImage("sheet.png");
+    act("removeAllTextures");
+    EXPECT_EQ(textures->getTextureCount(), 0u);
+    act("pause");
+    EXPECT_TRUE(d->isPaused());
+    act("resume");
+    EXPECT_FALSE(d->isPaused());
+    d->pushScene(engine::Scene::create());
+    run(kDt);
+    act("popScene");
+    run(kDt);
+    EXPECT_EQ(d->getSceneStackSize(), 1u);
+    EXPECT_EQ(d->getRunningScene(), scene_);
 }
 
 TEST_F(EventsTest, DelayedActionsRunOnceAfterTheirDelayWithTheEventObject) {
