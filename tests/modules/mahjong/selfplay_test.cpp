@@ -1,7 +1,6 @@
 // Whole hands played by four computer players, checked after every command.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <map>
 #include <sstream>
 
@@ -153,6 +152,7 @@ TEST(MJSelfPlay, ThousandsOfHandsKeepTheInvariants) {
         {"three fan minimum", true, true, true, 4},
         {"basic players", true, false, false, 2},
     };
+    int robbedAll = 0;
     for (const Mode& mode : modes) {
         SCOPED_TRACE(mode.name);
         MJSelfPlayOptions options;
@@ -197,10 +197,11 @@ TEST(MJSelfPlay, ThousandsOfHandsKeepTheInvariants) {
         EXPECT_GT(wallEnds, 0);
         EXPECT_GT(thirdWins, 0);
         EXPECT_GT(wins, static_cast<int>(hands / 2));
-                    thirdWins, wins, kongs, robbed);
         EXPECT_GT(kongs, 0);
-        RecordProperty(std::string(mode.name) + " robbed kongs", robbed);
+        robbedAll += robbed;
     }
+    // Some kongs were robbed along the way.
+    EXPECT_GT(robbedAll, 0);
 }
 
 TEST(MJSelfPlay, SeededHandsRepeat) {
