@@ -104,14 +104,23 @@ bool CGameLogical::ListJudgeDui(const BYTE* list) {
 }
 
 MJSuitShape CGameLogical::SuitShapeOf(const BYTE* list, int suit) const {
-    BYTE counts[9] = {0};
     int n = ListLength(list);
+    if (m_useSuitTable) {
+        uint32_t key = 0, packed = 0;
+        for (int i = 1; i <= n; ++i) {
+            int v = static_cast<int>(list[i]) - suit * 9;
+            if (v < 0 || v >= 9 || ((packed >> (3 * v)) & 7) >= 4) continue;
+            key += MJSuitTable::kPow5[v];
+            packed += 1u << (3 * v);
+        }
+        return MJSuitTable::Get().Shape(key, packed, n);
+    }
+
+    BYTE counts[9] = {0};
     for (int i = 1; i <= n; ++i) {
         int v = static_cast<int>(list[i]) - suit * 9;
         if (v >= 0 && v < 9 && counts[v] < 4) ++counts[v];
     }
-    if (m_useSuitTable) return MJSuitTable::Get().Shape(counts, MJSuitTable::Key(counts));
-
     MJSuitShape s;
     s.n = static_cast<BYTE>(n);
     BYTE pair;
@@ -329,29 +338,54 @@ void CGameLogical::BuildHuList(BYTE chair, bool withFan) {
     PLAYER_DATA& p = m_player[chair];
     const MJSuitTable& table = MJSuitTable::Get();
 
+    // Copies the chair already holds in its melds.
+    BYTE melded[MJ_KIND_COUNT] = {0};
+    const STAND_CARD& st = m_stand[chair];
+    for (int i = 0; i < st.count && i < 5; ++i) {
+        BYTE c = st.card[i];
+        if (c >= MJ_KIND_COUNT) continue;
+        if (st.kind[i] == MJ_STAND_CHI) {
+            for (int d = 0; d < 3 && c + d < MJ_KIND_COUNT; ++d) ++melded[c + d];
+        } else {
+            melded[c] = static_cast<BYTE>(melded[c] + (st.kind[i] == MJ_STAND_PENG ? 3 : 4));
+        }
+    }
+    bool noMelds = st.count == 0;
+
     MJSuitShape base[3];
-    BYTE counts[3][9];
-    uint32_t keys[3];
+    uint32_t keys[3], packed[3], odd[3];
     for (int s = 0; s < 3; ++s) {
-        std::memset(counts[s], 0, 9);
         const BYTE* l = p.cards[s];
+        keys[s] = packed[s] = 0;
         for (int i = 1; i <= ListLength(l); ++i) {
             int v = static_cast<int>(l[i]) - s * 9;
-            if (v >= 0 && v < 9 && counts[s][v] < 4) ++counts[s][v];
+            if (v < 0 || v >= 9 || ((packed[s] >> (3 * v)) & 7) >= 4) continue;
+            keys[s] += MJSuitTable::kPow5[v];
+            packed[s] += 1u << (3 * v);
         }
-        keys[s] = MJSuitTable::Key(counts[s]);
-        base[s] = m_useSuitTable ? table.Shape(counts[s], keys[s]) : SuitShapeOf(l, s);
+        odd[s] = packed[s] & 0111111111;
+        base[s] = m_useSuitTable ? table.Shape(keys[s], packed[s], l[0]) : SuitShapeOf(l, s);
     }
     for (int k = 0; k < MJ_KIND_COUNT; ++k) {
         int s = k / 9, v = k % 9;
         BYTE card = static_cast<BYTE>(k);
-        if (counts[s][v] + CountInStand(chair, card) >= 4) continue;
-        if (p.cards[s][0] >= MJ_LIST_LEN - 1) continue;
+        int n = p.cards[s][0] + 1;
+        if (((packed[s] >> (3 * v)) & 7) + melded[k] >= 4 || n >= MJ_LIST_LEN) continue;
         MJSuitShape trial[3] = {base[0], base[1], base[2]};
         if (m_useSuitTable) {
-            ++counts[s][v];
-            trial[s] = table.Shape(counts[s], keys[s] + MJSuitTable::kPow5[v]);
-            --counts[s][v];
+            // Cheap test first: a trial that can form neither a standard hand nor seven
+            // pairs needs no full judgement.
+            uint32_t key = keys[s] + MJSuitTable::kPow5[v];
+            bool standard = n % 3 != 1 && table.IsStandard(key);
+            int pairs = n % 3 == 2;
+            for (int o = 0; o < 3 && standard; ++o) {
+                if (o == s) continue;
+                standard = base[o].normal != 0;
+                pairs += base[o].normal == 2;
+            }
+            bool sevenPairs = noMelds && !((odd[s] ^ (1u << (3 * v))) | odd[(s + 1) % 3] | odd[(s + 2) % 3]);
+            if (!(standard && pairs == 1) && !sevenPairs) continue;
+            trial[s] = table.Shape(key, packed[s] + (1u << (3 * v)), n);
         } else {
             BYTE l[MJ_LIST_LEN];
             std::memcpy(l, p.cards[s], MJ_LIST_LEN);

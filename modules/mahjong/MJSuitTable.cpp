@@ -89,26 +89,30 @@ void MarkSets(std::vector<uint8_t>& entries, const std::vector<SetDef>& sets, co
     }
 }
 
-void FillCountShape(const BYTE* c, MJSuitShape& s) {
-    int n = 0, pairs = 0;
-    bool pengOk = true, duiOk = true;
-    s.gen = 0;
-    s.has456 = 0;
-    s.only258 = 1;
-    for (int v = 0; v < 9; ++v) {
-        int k = c[v];
-        n += k;
-        if (k == 4) ++s.gen;
-        if (k && v >= 3 && v <= 5) s.has456 = 1;
-        if (k && v != 1 && v != 4 && v != 7) s.only258 = 0;
-        if (k & 1) duiOk = false;
-        if (k == 2) ++pairs;
-        if (k == 1 || k == 4) pengOk = false;
-    }
-    if (pairs > 1) pengOk = false;
+const uint32_t kBit0 = 0111111111;  // lowest bit of each 3-bit field
+const uint32_t kBit1 = kBit0 << 1;
+const uint32_t kBit2 = kBit0 << 2;
+const uint32_t kField456 = 0777u << 9;
+const uint32_t kField258 = (7u << 3) | (7u << 12) | (7u << 21);
+
+int BitCount(uint32_t x) {
+    int n = 0;
+    for (; x; x &= x - 1) ++n;
+    return n;
+}
+
+// The fields that follow from the counts alone.
+void FillCountShape(uint32_t packed, int n, MJSuitShape& s) {
+    uint32_t b0 = packed & kBit0, b1 = (packed & kBit1) >> 1, b2 = (packed & kBit2) >> 2;
     s.n = static_cast<BYTE>(n);
-    s.peng = pengOk ? static_cast<BYTE>(1 + pairs) : 0;
-    s.dui = duiOk ? 1 : 0;
+    s.gen = static_cast<BYTE>(BitCount(b2));
+    s.has456 = (packed & kField456) != 0;
+    s.only258 = (packed & ~kField258) == 0;
+    s.dui = b0 == 0;
+    // Pongs and at most one pair: no count of 1 or 4, at most one count of 2.
+    int twos = BitCount(b1 & ~b0);
+    bool pengOk = !b2 && !(b0 & ~b1) && twos <= 1;
+    s.peng = pengOk ? static_cast<BYTE>(1 + twos) : 0;
 }
 
 }  // namespace
@@ -157,11 +161,23 @@ MJSuitTable::MJSuitTable() : m_entries(kKeyCount, 0) {
     }
 }
 
+uint32_t MJSuitTable::Packed(const BYTE counts[9]) {
+    uint32_t packed = 0;
+    for (int v = 0; v < 9; ++v) packed |= static_cast<uint32_t>(counts[v]) << (3 * v);
+    return packed;
+}
+
 MJSuitShape MJSuitTable::Shape(const BYTE counts[9], uint32_t key) const {
+    int n = 0;
+    for (int v = 0; v < 9; ++v) n += counts[v];
+    return Shape(key, Packed(counts), n);
+}
+
+MJSuitShape MJSuitTable::Shape(uint32_t key, uint32_t packed, int n) const {
     MJSuitShape s;
-    FillCountShape(counts, s);
+    FillCountShape(packed, n, s);
     uint8_t e = m_entries[key];
-    BYTE full = s.n % 3 == 0 ? 1 : 2;
+    BYTE full = n % 3 == 0 ? 1 : 2;
     s.normal = (e & kNormal) ? full : 0;
     s.yaojiu = (e & kYaoJiu) ? full : 0;
     s.pair = static_cast<BYTE>(e >> 4);

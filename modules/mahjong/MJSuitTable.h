@@ -27,9 +27,16 @@ class MJSuitTable {
     static const uint32_t kKeyCount = 1953125;  // 5^9
 
     static uint32_t Key(const BYTE counts[9]);
+    // The counts three bits each, value 1 lowest.
+    static uint32_t Packed(const BYTE counts[9]);
 
     // Shape of a suit from its counts (each 0-4) and their key.
     MJSuitShape Shape(const BYTE counts[9], uint32_t key) const;
+    // The same from the key, the packed counts and the tile count.
+    MJSuitShape Shape(uint32_t key, uint32_t packed, int n) const;
+
+    // True when the counts of that key split into sets and at most one pair.
+    bool IsStandard(uint32_t key) const { return m_entries[key] & 1; }
 
   private:
     MJSuitTable();

@@ -293,3 +293,47 @@ TEST(MJSuitTable, WholeHandsAgreeWithTheListRules) {
         }
     }
 }
+
+// Win-tile lists and ready fan of random hands, with the lookup and with the list rules.
+TEST(MJSuitTable, WinTileListsAgreeOnRandomHands) {
+    MJRand48 rng(2024);
+    int withWaits = 0;
+    for (int round = 0; round < 6000; ++round) {
+        int suits = 1 + static_cast<int>(rng.Rand() % 2);
+        int melds = static_cast<int>(rng.Rand() % 3);
+        int counts[27] = {0};
+        MJTable fast(false, rng.Rand() % 2 == 0), slow;
+        // Melds first (pongs or kongs of the first suit), then the hand from the same suits.
+        for (int m = 0; m < melds; ++m) {
+            BYTE t = static_cast<BYTE>(rng.Rand() % 9);
+            if (counts[t]) continue;
+            BYTE kind = rng.Rand() % 2 ? MJ_STAND_PENG : MJ_STAND_ANGANG;
+            counts[t] = kind == MJ_STAND_PENG ? 3 : 4;
+            MJTestAccess::AddStand(fast.g, 1, kind, 2, t);
+        }
+        int handSize = 13 - 3 * MJTestAccess::Stand(fast.g, 1).count;
+        // Small pools make pairs, sets and four of a kind common.
+        int span = 3 + static_cast<int>(rng.Rand() % 7);
+        std::vector<BYTE> hand;
+        for (int tries = 0; static_cast<int>(hand.size()) < handSize && tries < 1000; ++tries) {
+            int s = static_cast<int>(rng.Rand() % suits);
+            BYTE t = static_cast<BYTE>(s * 9 + rng.Rand() % span);
+            if (counts[t] >= 4) continue;
+            ++counts[t];
+            hand.push_back(t);
+        }
+        if (static_cast<int>(hand.size()) < handSize) continue;  // the pool ran out
+        PLAYER_DATA& p = MJTestAccess::Player(fast.g, 1);
+        for (BYTE t : hand) CGameLogical::ListInsert(p.cards[CGameLogical::GetCardType(t)], t);
+        p.handCount = static_cast<BYTE>(handSize);
+        slow.g = fast.g;
+        slow.g.SetUseSuitTable(false);
+        fast.g.InitHuList(1);
+        slow.g.InitHuList(1);
+        ASSERT_EQ(HuListTiles(fast.g.GetHuList(1)), HuListTiles(slow.g.GetHuList(1))) << round;
+        withWaits += fast.g.GetHuList(1)->count > 0;
+        ASSERT_EQ(fast.g.JudgeDajiao(1), slow.g.JudgeDajiao(1)) << round;
+        ASSERT_EQ(HuListTiles(fast.g.GetHuList(1)), HuListTiles(slow.g.GetHuList(1))) << round;
+    }
+    EXPECT_GT(withWaits, 500);
+}
