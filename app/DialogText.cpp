@@ -10,13 +10,17 @@ DialogText::DialogText(std::string text) : text_(std::move(text)) {
     autorelease();
 }
 
-engine::Node* DialogText::addNode(engine::Node* parent, const std::string& layout, const std::string& text) {
+engine::Node* DialogText::load(const std::string& layout, const std::string& text) {
     engine::RefPtr<DialogText> copy(new DialogText(text));
     auto* root = dynamic_cast<engine::Node*>(cce::CCEDirector::load(nullptr, layout, copy.get()));
-    if (!root) return nullptr;
     // attached before the root enters the scene, where the controllers read it
-    root->addComponent(copy.get());
-    if (parent) parent->addChild(root);
+    if (root) root->addComponent(copy.get());
+    return root;
+}
+
+engine::Node* DialogText::addNode(engine::Node* parent, const std::string& layout, const std::string& text) {
+    engine::Node* root = load(layout, text);
+    if (root && parent) parent->addChild(root);
     return root;
 }
 

@@ -25,6 +25,8 @@ class DialogText : public engine::Component {
     // then adds the root to the parent as a plain child; the root, or null when the file does not
     // load. Any layout that reads a text from its user data is opened this way.
     static engine::Node* addNode(engine::Node* parent, const std::string& layout, const std::string& text);
+    // The same without adding the root to a parent (null when the file does not load).
+    static engine::Node* load(const std::string& layout, const std::string& text);
     // The text the root's user data holds, or null when it holds none.
     static const std::string* of(const engine::Node* root);
 

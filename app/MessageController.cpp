@@ -61,8 +61,11 @@ engine::Node* MessageController::show(engine::Node* parent, const std::string& t
 engine::Node* MessageController::show(engine::Node* parent, const std::string& text,
                                       DialogCallback callback) {
     engine::log("show message %s", text.c_str());
-    engine::Node* root = DialogText::addNode(parent, "layout/message.cce", text);
-    if (root && callback) root->addComponent(new ExitCallback(std::move(callback)));
+    engine::Node* root = DialogText::load("layout/message.cce", text);
+    if (!root) return nullptr;
+    // in place before the root can enter, and so leave, the scene
+    if (callback) root->addComponent(new ExitCallback(std::move(callback)));
+    if (parent) parent->addChild(root);
     return root;
 }
 

@@ -1,6 +1,7 @@
 // The shared dialogs, end to end: layouts of tests/fixtures/dialogs opened over a running scene,
 // texts shown, buttons and switches worked through injected touches, callbacks, closing.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -137,6 +138,18 @@ TEST_F(DialogTest, MessageCallbackRunsOnceHoweverTheDialogLeaves) {
         testsupport::stepFrames(1);
         EXPECT_EQ(calls, 1);
     }
+}
+
+TEST_F(DialogTest, MessageThatClosesAsItOpensStillCallsBack) {
+    // this folder comes first on the search path
+    mkdir((dir_ + "layout").c_str(), 0700);
+    write("layout/message.cce", R"(<Layer name="gone"><Component name="MessageController"/>
+        <EventHandler event="onEnter" action="removeSelf"/><Label name="msg" text=""/></Layer>)");
+    Node* root = MessageController::show(screen_, "at once", [this](Ref* r) { calls_.push_back(r); });
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->getParent(), nullptr);
+    ASSERT_EQ(calls_.size(), 1u);
+    EXPECT_EQ(calls_[0], static_cast<Ref*>(root));
 }
 
 TEST_F(DialogTest, MessageCallbackMayOpenTheNextDialogOverTheSameParent) {
