@@ -9,7 +9,20 @@ std::map<std::string, LauncherFactory>& factories() {
     static auto* m = new std::map<std::string, LauncherFactory>();
     return *m;
 }
+std::vector<LoadHook>& hooks() {
+    static auto* v = new std::vector<LoadHook>();
+    return *v;
+}
 }  // namespace
+
+bool registerLoadHook(LoadHook hook) {
+    if (hook) hooks().push_back(hook);
+    return true;
+}
+
+void runLoadHooks(JNIEnv_* env) {
+    for (LoadHook h : hooks()) h(env);
+}
 
 bool registerLauncherFactory(const char* busName, LauncherFactory factory) {
     if (busName && factory) factories().emplace(busName, factory);

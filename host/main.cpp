@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "app/JavaBridge.h"
+#include "engine/Application.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
@@ -84,7 +85,14 @@ int main(int argc, char** argv) {
     RoomSocket::install(&roomSocket);
     fn::runStartFunction(nullptr);
     engine::logTag("host", "starting the frame loop (%s)", fast ? "fast" : "real time");
-    director->runWithScene(engine::Scene::create());
+    engine::Application* app = engine::Application::getInstance();
+    if (layout.empty() && app) {
+        // What the engine does once the GL surface exists.
+        app->initGLContextAttrs();
+        app->applicationDidFinishLaunching();
+    } else {
+        director->runWithScene(engine::Scene::create());
+    }
     if (!layout.empty()) {
         engine::Ref* root = cce::CCEDirector::load(nullptr, layout, nullptr);
         auto* node = dynamic_cast<engine::Node*>(root);
@@ -119,5 +127,6 @@ int main(int argc, char** argv) {
     director->mainLoop(dt);
     engine::logTag("host", "stopped after %ld frames, %.2f s", frames, director->getTotalTime());
     RoomSocket::install(nullptr);
+    delete app;
     return 0;
 }

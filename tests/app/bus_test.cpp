@@ -306,8 +306,7 @@ void countStart(JNIEnv_* env) {
 }
 
 TEST(StartFunction, RunsOnceWhenRegistered) {
-    EXPECT_FALSE(fn::runStartFunction(nullptr));  // none registered yet
-    fn::setStartFunction(&countStart);
+    fn::setStartFunction(&countStart);  // in place of the app's own
     EXPECT_TRUE(fn::runStartFunction(nullptr));
     EXPECT_FALSE(fn::runStartFunction(nullptr));
     EXPECT_EQ(g_starts, 1);

@@ -2,6 +2,7 @@
 
 #include <climits>
 
+#include "app/GameLaunchers.h"
 #include "app/JniBridge.h"
 #include "engine/Log.h"
 #include "modules/ddz_classes/protocol/NetworkManager.h"
@@ -83,6 +84,11 @@ bool JniRoomSocket::sendRoom(const uint8_t* frame, size_t length) {
     env->DeleteLocalRef(array);
     return ok;
 }
+
+// The room socket's Java class is looked up on the load thread, when the library is loaded.
+static const bool s_loadHook = registerLoadHook([](JNIEnv_* env) {
+    if (env) installJniRoomSocket(env);
+});
 
 void installJniRoomSocket(JNIEnv* env) {
     static JniRoomSocket* socket = nullptr;
