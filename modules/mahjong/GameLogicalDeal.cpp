@@ -242,7 +242,8 @@ void CGameLogical::DealAllCardEx(int, int) {
     m_lastTAIndex = -1;
     if (m_taCount > 0) {
         m_lastTAIndex = static_cast<int>(Rand() % m_taCount);
-        n = (this->*m_taFuncs[m_lastTAIndex])();
+        TAFunc generator = m_taFuncs[m_lastTAIndex];
+        n = (this->*generator)();
     }
     if (n < 0 || n > MJ_TA_LEN) n = 0;
     ResetTACardBuf(n);

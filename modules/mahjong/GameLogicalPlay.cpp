@@ -162,12 +162,11 @@ bool CGameLogical::OnGameMessage(BYTE chair, int command, const void* data, int 
                 case MJ_CMD_PASS:
                 case MJ_CMD_PENG:
                 case MJ_CMD_GANG:
-                case MJ_CMD_HU: {
-                    int r = HandleAnswer(chair, command) ? 1 : 0;
-                    accepted = r != 0;
+                case MJ_CMD_HU:
+                    // Called back once the last answer has been resolved.
+                    accepted = HandleAnswer(chair, command);
                     notify = accepted && m_phase != MJ_PHASE_ANSWER;
                     break;
-                }
                 default:
                     break;
             }
