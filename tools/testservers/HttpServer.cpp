@@ -15,7 +15,7 @@
 #include <optional>
 #include <thread>
 
-#include "tools/testservers/Tls.h"
+#include "tools/testservers/Listener.h"
 
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -352,19 +352,9 @@ HttpServer::~HttpServer() {
 void HttpServer::start() {
     if (impl_->running) return;
     Impl* d = impl_.get();
-    if (d->options.tls) {
-        d->ssl = std::make_unique<net::ssl::context>(net::ssl::context::tls_server);
-        const TlsIdentity& id = localIdentity();
-        d->ssl->use_certificate_chain(net::buffer(id.certPem));
-        d->ssl->use_private_key(net::buffer(id.keyPem), net::ssl::context::pem);
-    }
-    tcp::endpoint ep(net::ip::make_address(d->options.address), d->options.port);
+    if (d->options.tls) d->ssl = localServerContext();
     d->acceptor = std::make_unique<tcp::acceptor>(d->ioc);
-    d->acceptor->open(ep.protocol());
-    d->acceptor->set_option(net::socket_base::reuse_address(true));
-    d->acceptor->bind(ep);
-    d->acceptor->listen();
-    d->boundPort = d->acceptor->local_endpoint().port();
+    d->boundPort = listenOn(*d->acceptor, d->options.address, d->options.port);
     d->work =
         std::make_unique<net::executor_work_guard<net::io_context::executor_type>>(d->ioc.get_executor());
     d->accept();
