@@ -14,20 +14,8 @@
 #include "app/JavaBridge.h"
 #include "app/JniBridge.h"
 #include "engine/Scheduler.h"
+#include "tests/support/JvmSupport.h"
 #include "tests/support/TestSupport.h"
-
-// The JVM takes the program as the library "gamehall" linked in statically: it calls this hook
-// instead of JNI_OnLoad and finds the native methods among the program's exported symbols.
-extern "C" JNIEXPORT jint JNICALL JNI_OnLoad_gamehall(JavaVM* vm, void* reserved) {
-    jint version = JNI_OnLoad(vm, reserved);
-    return version == JNI_ERR ? JNI_ERR : JNI_VERSION_1_8;
-}
-
-// The JVM's own allocations live until the process ends.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libjvm.so\nleak:libjava.so\nleak:libjli.so\nleak:libzip.so\nleak:libz.so\nleak:libnio."
-           "so\nleak:libnet.so\n";
-}
 
 namespace {
 
@@ -37,63 +25,12 @@ void testStart(JNIEnv_* env) {
     ++g_startRuns;
     g_startHadEnv = env != nullptr;
 }
-const bool g_registered = (fn::setStartFunction(&testStart), true);
-
-std::mutex g_outputMutex;
-std::string g_jvmOutput;  // everything the JVM printed, -Xcheck:jni warnings included
-
-jint JNICALL captureOutput(FILE* stream, const char* format, va_list args) {
-    char buf[2048];
-    va_list copy;
-    va_copy(copy, args);
-    int n = std::vsnprintf(buf, sizeof buf, format, copy);
-    va_end(copy);
-    {
-        std::lock_guard<std::mutex> lock(g_outputMutex);
-        g_jvmOutput += buf;
-    }
-    std::fputs(buf, stderr);
-    return n;
-}
-
-std::string jvmOutput() {
-    std::lock_guard<std::mutex> lock(g_outputMutex);
-    return g_jvmOutput;
-}
-
-JavaVM* g_vm = nullptr;
 
 JNIEnv* startJvm() {
-    static JNIEnv* env = [] {
-        std::string classPath = std::string("-Djava.class.path=") + GH_JAVA_CLASSPATH;
-        JavaVMOption options[5] = {};
-        options[0].optionString = const_cast<char*>(classPath.c_str());
-        options[1].optionString = const_cast<char*>("-Xcheck:jni");
-        options[2].optionString = const_cast<char*>("-Xmx128m");
-        options[3].optionString = const_cast<char*>("-XX:+UseSerialGC");
-        options[4].optionString = const_cast<char*>("vfprintf");
-        options[4].extraInfo = reinterpret_cast<void*>(&captureOutput);
-        JavaVMInitArgs args;
-        args.version = JNI_VERSION_1_8;
-        args.nOptions = 5;
-        args.options = options;
-        args.ignoreUnrecognized = JNI_FALSE;
-        JNIEnv* e = nullptr;
-        if (JNI_CreateJavaVM(&g_vm, reinterpret_cast<void**>(&e), &args) != JNI_OK)
-            return static_cast<JNIEnv*>(nullptr);
-        jclass c = e->FindClass("org/fun/FunctionFactory");
-        if (!c) return static_cast<JNIEnv*>(nullptr);
-        jmethodID load = e->GetStaticMethodID(c, "load", "()V");
-        e->CallStaticVoidMethod(c, load);
-        if (e->ExceptionCheck()) {
-            e->ExceptionDescribe();
-            return static_cast<JNIEnv*>(nullptr);
-        }
-        e->DeleteLocalRef(c);
-        return e;
-    }();
-    return env;
+    fn::setStartFunction(&testStart);  // in place of the app's own, before the library loads
+    return jvmtest::startJvm(GH_JAVA_CLASSPATH);
 }
+using jvmtest::jvmOutput;
 
 class JvmBridgeTest : public testsupport::EngineTest {
   protected:
@@ -147,7 +84,7 @@ class JvmBridgeTest : public testsupport::EngineTest {
 };
 
 TEST_F(JvmBridgeTest, LoadHookStoresTheVmInstallsTheJavaSideAndRunsTheStartFunctionOnce) {
-    EXPECT_EQ(fn::getJavaVM(), g_vm);
+    EXPECT_EQ(fn::getJavaVM(), jvmtest::javaVM());
     auto* side = dynamic_cast<fn::JniJavaSide*>(fn::getJavaSide());
     ASSERT_NE(side, nullptr);
     EXPECT_TRUE(side->hasClass());
