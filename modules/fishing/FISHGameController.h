@@ -7,18 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/EventDispatcher.h"
 #include "engine/Node.h"
+#include "engine/ProgressTimer.h"
 #include "engine/Ref.h"
 #include "framework/cce/CCEComponent.h"
 #include "modules/fishing/FishRules.h"
 #include "modules/fishing/FishSprites.h"
-
-namespace engine {
-class EventListenerTouchOneByOne;
-class Label;
-class ProgressTimer;
-class Sprite;
-}  // namespace engine
 
 struct Zone;
 
@@ -80,6 +75,8 @@ class FISHGameController : public cce::CCEController {
     const std::vector<engine::RefPtr<engine::Node>>& explosions() const { return explosions_; }
     engine::Node* getCannon() const { return cannon_.get(); }
     engine::Vec2 getCannonPosition() const { return cannonPos_; }
+    // A fish joins the pending list (activated once inside the field).
+    void addPendingFish(Fishing* f) { pending_.push_back(engine::RefPtr<Fishing>(f)); }
     // Puts an explosion object (tag 2 a trap) on the field at once.
     void addExplosion(engine::Node* object);
     Zone* getZone() const { return zone_; }
