@@ -1,0 +1,118 @@
+// Fixture of the table and screen tests: layouts of tests/fixtures/mahjong, a generated sprite
+// sheet with every picture the table names, three matched opponents and a seeded table.
+#pragma once
+
+#include <string>
+
+#include "engine/Director.h"
+#include "engine/Scene.h"
+#include "modules/mahjong/GameDeskLayer.h"
+#include "modules/mahjong/MJGameInfo.h"
+#include "modules/mahjong/MJRandom.h"
+#include "tests/framework/cce/LayoutTestSupport.h"
+#include "tests/modules/mahjong/MJTestSupport.h"
+
+namespace mjtest {
+
+inline std::string frameEntry(const std::string& name, int w, int h) {
+    return "<key>" + name + "</key><dict><key>frame</key><string>{{0,0},{" + std::to_string(w) + "," +
+           std::to_string(h) +
+           "}}</string><key>offset</key><string>{0,0}</string><key>rotated</key><false/>" +
+           "<key>sourceColorRect</key><string>{{0,0},{" + std::to_string(w) + "," + std::to_string(h) +
+           "}}</string><key>sourceSize</key><string>{" + std::to_string(w) + "," + std::to_string(h) +
+           "}</string></dict>";
+}
+
+// "image/game0.plist": tiles 60 x 90, everything else 80 x 80.
+inline std::string sheet() {
+    std::string frames;
+    for (const char* prefix : {"sz_", "x_", "sfx_", "szx_", "yx_", "zx_"})
+        for (int n = 1; n <= 27; ++n) frames += frameEntry(prefix + std::to_string(n) + ".png", 60, 90);
+    for (const char* back : {"bh.png", "bs.png", "bsx.png", "bxx.png", "by.png", "bz.png"})
+        frames += frameEntry(back, 60, 90);
+    for (const char* other :
+         {"timer_bj.png",     "timer_x.png",      "timer_z.png",      "timer_s.png",    "timer_y.png",
+          "action_x1.png",    "action_p1.png",    "action_g1.png",    "action_h1.png",  "action_wan1.png",
+          "action_tiao1.png", "action_tong1.png", "dingque_word.png", "mark_wan.png",   "mark_tiao.png",
+          "mark_tong.png",    "mark_hu.png",      "mark_zimo.png",    "mark_jipin.png", "mark_zhuang.png",
+          "action_a_p.png",   "action_a_h.png",   "action_a_g.png",   "icon_boy_1.png"})
+        frames += frameEntry(other, 80, 80);
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict><key>frames</key><dict>" +
+           frames +
+           "</dict><key>metadata</key><dict><key>format</key><integer>2</integer>"
+           "<key>textureFileName</key><string>game0.png</string><key>size</key><string>{128,128}</string>"
+           "</dict></dict></plist>";
+}
+
+class TableTest : public LayoutTest {
+  protected:
+    void SetUp() override {
+        LayoutTest::SetUp();
+        engine::FileUtils::getInstance()->setSearchPaths(
+            {dir_, std::string(GH_SOURCE_DIR) + "/tests/fixtures/mahjong/"});
+        ::mkdir((dir_ + "image").c_str(), 0755);
+        write("image/game0.plist", sheet());
+        writePng("image/game0.png", 128, 128);
+        writePng("button.png", 120, 48);
+        random_.Seed(7);
+        GameDeskLayer::setRandomSource(&random_, &clock_);
+        setOpponents(3);
+        scene_ = engine::Scene::create();
+        engine::Director::getInstance()->runWithScene(scene_);
+        testsupport::stepFrames(1);
+    }
+    void TearDown() override {
+        GameDeskLayer::setRandomSource(nullptr, nullptr);
+        MJGameInfo::clearPlayers();
+        LayoutTest::TearDown();
+    }
+    static void setOpponents(int n) {
+        MJGameInfo::clearPlayers();
+        for (int i = 0; i < n; ++i) {
+            auto* p = new PlayerInfo();
+            p->realname = "p" + std::to_string(i + 1);
+            p->score = 1000 * (i + 1);
+            p->gender = i == 1 ? 2 : 1;
+            MJGameInfo::players.push_back(p);
+        }
+    }
+    // Seconds of the table's clock, in frames of a fixed delta.
+    static void seconds(float s) { testsupport::stepFrames(static_cast<int>(s * 4 + 0.5f), 0.25f); }
+
+    MJRand48 random_;
+    MJFixedClock clock_{1000};
+    engine::Scene* scene_ = nullptr;
+};
+
+// Rewrites a chair's concealed tiles (no drawn tile).
+inline void setHand(CGameLogical& g, BYTE chair, const std::string& text) {
+    PLAYER_DATA& p = MJTestAccess::Player(g, chair);
+    std::memset(p.cards, MJ_NO_CARD, sizeof(p.cards));
+    for (int s = 0; s < MJ_LIST_COUNT; ++s) p.cards[s][0] = 0;
+    for (BYTE t : Tiles(text)) CGameLogical::ListInsert(p.cards[CGameLogical::GetCardType(t)], t);
+    p.handCount = static_cast<BYTE>(13 - 3 * MJTestAccess::Stand(g, chair).count);
+    p.drawnCard = MJ_NO_CARD;
+    p.state = MJ_STATE_WAIT;
+    std::memset(MJTestAccess::Choose(g, chair), 0, 4);
+}
+
+// The next tiles of the wall.
+inline void setWall(CGameLogical& g, const std::string& next) {
+    CARD_BUF& deck = MJTestAccess::Deck(g);
+    std::vector<BYTE> tiles = Tiles(next);
+    for (size_t i = 0; i < tiles.size() && deck.pos + i < MJ_DECK_SIZE; ++i)
+        deck.cards[deck.pos + i] = tiles[i];
+}
+
+// The chairs' hands as written, then the chair draws.
+inline void arrange(CGameLogical& g, const std::string (&hands)[4], const std::string& wall, BYTE drawer) {
+    for (BYTE c = 0; c < 4; ++c) setHand(g, c, hands[c]);
+    setWall(g, wall);
+    for (BYTE c = 0; c < 4; ++c) g.InitHuList(c);
+    MJTestAccess::Phase(g) = MJ_PHASE_PLAY;
+    MJTestAccess::FirstRound(g) = 0;
+    for (int c = 0; c < MJ_CHAIRS; ++c) MJTestAccess::DrawCount(g)[c] = 2;
+    MJTestAccess::DealCard(g, drawer);
+}
+
+}  // namespace mjtest
