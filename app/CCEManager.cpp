@@ -273,6 +273,11 @@ void CCEManager::showAd(int type, std::string command) {
 }
 
 void CCEManager::onGameData(const std::string& url, void* owner, std::function<void()> done) {
+    onGameData(url, owner, std::move(done), nullptr);
+}
+
+void CCEManager::onGameData(const std::string& url, void* owner, std::function<void()> done,
+                            std::function<void(int)> failed) {
     int today = s_dayOfYear();
     engine::log("onGameData %d %d", today, gameDataDay);
     if (today == gameDataDay) {
@@ -281,8 +286,11 @@ void CCEManager::onGameData(const std::string& url, void* owner, std::function<v
     }
     cce::CCEDirector::getInstance()->httpGetJson(
         url,
-        [this, today, done](int status, rapidjson::Document& doc) {
-            if (status != 200) return;
+        [this, today, done, failed](int status, rapidjson::Document& doc) {
+            if (status != 200) {
+                if (failed) failed(status);
+                return;
+            }
             readGameData(doc);
             gameDataDay = today;
             if (done) done();

@@ -136,6 +136,9 @@ class CCEManager {
 
     // Loaders: owner is the request target; nothing is called back on a failed request.
     void onGameData(const std::string& url, void* owner, std::function<void()> done);
+    // The same; a failed request calls `failed` with its status.
+    void onGameData(const std::string& url, void* owner, std::function<void()> done,
+                    std::function<void(int)> failed);
     void onProducts(const std::string& url, void* owner,
                     std::function<void(std::vector<Product*>&)> callback);
     void onActivities(const std::string& url, bool useCache, void* owner,
