@@ -65,7 +65,8 @@ void BottomController::onEnter() {
             if (!getOwner()) return;
             bool charge = engine::UserDefault::getInstance()->getBoolForKey("show_charge", true) &&
                           fn::FunctionFactory::getInstance()->containsFunction("pay");
-            cce::CCEDirector::addNode(getOwner(), charge ? "layout/charge.cce" : "layout/activity.cce", nullptr);
+            cce::CCEDirector::addNode(getOwner(), charge ? "layout/charge.cce" : "layout/activity.cce",
+                                      nullptr);
         });
     }
     if (engine::Node* version = m_reader->getNode("versionLabel"))

@@ -107,7 +107,8 @@ void DashboardController::onModules(int status, rapidjson::Document& doc) {
     }
     float width = 0;
     for (size_t first = 0; first < modules.size(); first += 2) {
-        auto* item = dynamic_cast<engine::Node*>(cce::CCEDirector::load(nullptr, "layout/game_item.cce", nullptr));
+        auto* item =
+            dynamic_cast<engine::Node*>(cce::CCEDirector::load(nullptr, "layout/game_item.cce", nullptr));
         if (!item) continue;
         for (size_t k = 0; k < 2 && first + k < modules.size(); ++k) {
             GameModule* module = modules[first + k].get();
@@ -169,7 +170,8 @@ std::string DashboardController::loadGameResource(int id, std::string code) {
         engine::SpriteFrameCache::getInstance()->removeUnusedSpriteFrames();
         engine::TextureCache::getInstance()->removeUnusedTextures();
         engine::FileUtils::getInstance()->setSearchPaths({"main_resources", info->resourceDirectory});
-        for (const char* sheet : kSheets) engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
+        for (const char* sheet : kSheets)
+            engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
         cce::CCEDirector::getInstance()->loadResource(info->stringTable, "layout/game_resource.cce");
         lastLoadedCode() = code;
     }

@@ -80,7 +80,8 @@ void LoginPhoneController::sendCodeClock() {
 
 void LoginPhoneController::onClockTick() {
     --m_countdown;
-    if (m_reader) setNodeText(m_reader->getNode("clockLabel"), std::to_string(std::max(m_countdown, 0)) + "s");
+    if (m_reader)
+        setNodeText(m_reader->getNode("clockLabel"), std::to_string(std::max(m_countdown, 0)) + "s");
     if (m_countdown < 0) {
         m_countdown = 0;
         if (getOwner()) getOwner()->unschedule("clock");
@@ -142,7 +143,8 @@ void LoginPhoneController::bindPhoneAccount() {
                 binds.push_back(kPhoneBindType);
             engine::Node* node = getOwner();
             if (!node) return;
-            if (engine::Node* parent = node->getParent()) MessageController::show(parent, lobby::text("msg22"));
+            if (engine::Node* parent = node->getParent())
+                MessageController::show(parent, lobby::text("msg22"));
             node->removeFromParentAndCleanup(true);
         },
         this);

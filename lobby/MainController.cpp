@@ -83,11 +83,13 @@ void MainController::onEnter() {
     if (engine::ui::Widget* exit = m_reader ? m_reader->getWidget("exitButton") : nullptr) {
         exit->addClickEventListener([this](engine::Ref*) {
             if (!getOwner()) return;
-            engine::Node* root = ConfirmController::confirm(getOwner(), lobby::text("msg37"), [this](engine::Ref*) {
-                engine::Director::getInstance()->resume();
-                logout();
-            });
-            if (auto* c = root ? dynamic_cast<ConfirmController*>(root->getComponent("ConfirmController")) : nullptr)
+            engine::Node* root =
+                ConfirmController::confirm(getOwner(), lobby::text("msg37"), [this](engine::Ref*) {
+                    engine::Director::getInstance()->resume();
+                    logout();
+                });
+            if (auto* c = root ? dynamic_cast<ConfirmController*>(root->getComponent("ConfirmController"))
+                               : nullptr)
                 c->cancelCallback = [](engine::Ref*) { engine::Director::getInstance()->resume(); };
         });
     }
@@ -190,7 +192,8 @@ void MainController::fillNoticeList() {
     float height = 0;
     if (const std::vector<Message*>* marquee = noticesOf(kMarquee)) {
         for (const Message* notice : *marquee) {
-            auto* root = dynamic_cast<engine::Node*>(cce::CCEDirector::load(nullptr, "layout/msgitem.cce", nullptr));
+            auto* root =
+                dynamic_cast<engine::Node*>(cce::CCEDirector::load(nullptr, "layout/msgitem.cce", nullptr));
             cce::CCEReader* reader = readerOf(root);
             if (!reader) continue;
             engine::Node* content = reader->getNode("content");
@@ -251,7 +254,8 @@ void MainController::onStart() {
     engine::log("dailyDays %d day %d", static_cast<int>(manager->dailyGifts.size()), manager->giftDay);
     settings->setInt64ForKey("lastScore", manager->getUser()->score);
     engine::log("giftday == %d", manager->giftDay);
-    if (manager->giftDay >= 1 && getOwner()) cce::CCEDirector::addNode(getOwner(), "layout/dailygift.cce", nullptr);
+    if (manager->giftDay >= 1 && getOwner())
+        cce::CCEDirector::addNode(getOwner(), "layout/dailygift.cce", nullptr);
 }
 
 void MainController::scrollNotice() {
@@ -300,7 +304,8 @@ void MainController::showRank(std::vector<ScoreRank>& rows, std::string type) {
     float height = 0;
     for (size_t i = 0; i < rows.size(); ++i) {
         const ScoreRank& row = rows[i];
-        auto* root = dynamic_cast<engine::Node*>(cce::CCEDirector::load(nullptr, "layout/rank_item.cce", nullptr));
+        auto* root =
+            dynamic_cast<engine::Node*>(cce::CCEDirector::load(nullptr, "layout/rank_item.cce", nullptr));
         cce::CCEReader* reader = readerOf(root);
         if (!reader) continue;
         int position = static_cast<int>(i) + 1;
