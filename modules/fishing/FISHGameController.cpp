@@ -127,6 +127,12 @@ void FISHGameController::onEnter() {
     explosions_.clear();
     win_ = engine::Director::getInstance()->getWinSize();
 
+    for (int i = 0; i < 3; ++i) {
+        skillArmed_[i] = skillRunning_[i] = skillCooling_[i] = false;
+    }
+    // no skill before its first cool-down has passed
+    for (int i = 1; i <= 3; ++i) jinengCd(find(format("jineng%d", i)), i, options_.skillTime[i - 1]);
+
     dizhu_ = engine::UserDefault::getInstance()->getInt64ForKey("dizhu", 0);
     started_ = true;
     saveScore(-dizhu_, 2);
@@ -152,8 +158,21 @@ void FISHGameController::myInit() {
     gauge_ = 0;
     laserReady_ = false;
     laserRunning_ = false;
+    laserAiming_ = false;
+    laserSavedLevel_ = 0;
+    skillMode_ = 0;
+    savedLevel_ = 0;
+    rocketMode_ = false;
+    rocketsLeft_ = 0;
+    for (int i = 0; i < 3; ++i) {
+        skillArmed_[i] = skillRunning_[i] = false;
+        propCount_[i] = 0;
+        propSelected_[i] = propArmed_[i] = false;
+    }
     formationCounter_ = 0;
     myScheduler();
+    jineng();
+    daoju();
     User* user = CCEManager::getInstance()->getUser();
     coins_ = user->score - dizhu_;
     engine::log("=============%lld", static_cast<long long>(coins_));
@@ -362,7 +381,7 @@ void FISHGameController::batteryBuuton() {
     auto* down = dynamic_cast<engine::ui::Widget*>(find(format("subtractBtn%d", kStation)));
     if (up) {
         up->addClickEventListener([this](engine::Ref*) {
-            if (level_ >= 1 && level_ < 7) {
+            if (skillMode_ != 2 && level_ >= 1 && level_ < 7) {
                 ++level_;
                 createBattery();
             }
@@ -370,7 +389,7 @@ void FISHGameController::batteryBuuton() {
     }
     if (down) {
         down->addClickEventListener([this](engine::Ref*) {
-            if (level_ > 1 && level_ <= 7) {
+            if (skillMode_ != 2 && level_ > 1 && level_ <= 7) {
                 --level_;
                 createBattery();
             }
@@ -388,7 +407,12 @@ void FISHGameController::OnTouch() {
     listener_->onTouchBegan = [this](engine::Touch* touch, engine::Event*) {
         return touchBegan(touch->getLocation());
     };
-    listener_->onTouchMoved = [](engine::Touch*, engine::Event*) {};
+    listener_->onTouchMoved = [this](engine::Touch* touch, engine::Event*) {
+        if (!laserAiming_ || !node()) return;
+        aim_ = touch->getLocation();
+        Vec2 cannon = cannon_ ? cannon_->getPosition() : cannonPos_;
+        batteryRotation(cannon, node()->convertToNodeSpace(aim_));
+    };
     listener_->onTouchEnded = [](engine::Touch*, engine::Event*) {};
     dispatcher->addEventListenerWithSceneGraphPriority(listener_.get(), owner);
 }
@@ -399,8 +423,28 @@ bool FISHGameController::touchBegan(const Vec2& location) {
     aim_ = location;
     float w = win_.width, h = win_.height;
     if (aim_.x >= 0.37f * w && aim_.x <= 0.63f * w && aim_.y <= 0.12f * h) return false;
-    if (coins_ <= 0) cce::CCEDirector::addNode(owner, "layout/gameover.cce", nullptr);
+    if (skillMode_ == 2 && aim_.y < 0.2f * h) aim_.y = 0.2f * h;
+    if (skillMode_ == 1 && !skillArmed_[0]) return true;
     Vec2 cannon = cannon_ ? cannon_->getPosition() : cannonPos_;
+    if (laserReady_ && !laserAiming_) {
+        fish::Aim a = fish::aimAt({cannon.x, cannon.y},
+                                  {owner->convertToNodeSpace(aim_).x, owner->convertToNodeSpace(aim_).y});
+        angle_ = a.angle;
+        slope_ = a.slope;
+        vertical_ = a.vertical;
+        if (cannon_) cannon_->setRotation(angle_);
+        jiguang();
+        return true;
+    }
+    if (propArmed_[0] || propArmed_[1] || propArmed_[2]) {
+        Node* right = find("daojudingweiSprite1");
+        Node* left = find("daojudingweiSprite2");
+        float lo = left ? left->getPositionX() : 0;
+        float hi = right ? right->getPositionX() : w;
+        if (aim_.x > lo && aim_.x < hi) daojuChuLi();
+        return true;
+    }
+    if (coins_ <= 0) cce::CCEDirector::addNode(owner, "layout/gameover.cce", nullptr);
     batteryRotation(cannon, owner->convertToNodeSpace(aim_));
     return true;
 }
@@ -411,6 +455,26 @@ void FISHGameController::batteryRotation(const Vec2& cannon, const Vec2& aim) {
     slope_ = a.slope;
     vertical_ = a.vertical;
     if (cannon_) cannon_->setRotation(angle_);
+    if (laserAiming_) {
+        if (beam_) beam_->setRotation(angle_);
+        return;
+    }
+    if (skillMode_ == 1 && skillArmed_[0]) {
+        skill1Burst();
+        return;
+    }
+    if (skillMode_ == 2) {
+        skill2Touch();
+        return;
+    }
+    if (rocketMode_ && rocketsLeft_ <= 0) {
+        // the five rockets are spent: this touch ends the skill
+        rocketMode_ = false;
+        skillRunning_[2] = false;
+        skillMode_ = 0;
+        restoreSkillLevel();
+        return;
+    }
     bulletLaunch(0);
 }
 
@@ -419,13 +483,49 @@ void FISHGameController::bulletLaunch(float) {
     if (!owner) return;
     int level = level_;
     int64_t c0 = fish::shotCost(level, options_.scoreBullet);
-    float speed = fish::shotSpeed(level, false, laserReady_ || laserRunning_);
+    bool laser = laserReady_ || laserRunning_;
+    float speed = fish::shotSpeed(level, rocketMode_, laser);
     int64_t c = c0;
+    const char* sound = "sound/zidanfashe.mp3";
+    bool toAim = false;
+    if (skillMode_ == 1) {
+        c = 0;
+        speed = 2000;
+        level = 10;
+        sound = "sound/jineng1.mp3";
+    } else if (skillMode_ == 2) {
+        c = 0;
+        speed = 1000;
+        level = 4;
+        sound = "sound/jineng2.mp3";
+        toAim = true;
+    } else if (rocketMode_) {
+        c = 0;
+        level = 9;
+        sound = "sound/huojianfashe.mp3";
+    } else if (laser || level == 9) {
+        c = 0;
+        sound = nullptr;
+    }
     if (!(coins_ - c0 > -c)) return;
-    engine::Sprite* bullet = BulleSprite::create()->createBulleSprite(level, owner, cannonPos_);
+    Node* bullet = nullptr;
+    if (skillMode_ == 1) {
+        bullet = cce::CCEDirector::addNode(nullptr, "action/jineng1action.cce", nullptr);
+        if (bullet) {
+            bullet->setTag(10);
+            bullet->setPosition(cannonPos_);
+            owner->addChild(bullet, 9);
+        }
+    } else {
+        bullet = BulleSprite::create()->createBulleSprite(level, owner, cannonPos_);
+    }
     if (!bullet) return;
-    effect("sound/zidanfashe.mp3");
+    if (sound) effect(sound);
     bullets_.push_back(RefPtr<Node>(bullet));
+    if (rocketMode_) {
+        if (rocketsLeft_ == 5) jinengChuLi(3);
+        --rocketsLeft_;
+    }
     bullet->setRotation(angle_);
 
     int64_t before = coins_;
@@ -433,6 +533,14 @@ void FISHGameController::bulletLaunch(float) {
     setDefen(defen() - (before - coins_));  // only what the shot took
     setLabelString(coins_);
 
+    if (toAim) {
+        Vec2 target = owner->convertToNodeSpace(aim_);
+        RefPtr<Node> keep(bullet);
+        bullet->runAction(engine::Sequence::create(
+            engine::MoveTo::create(distance(cannonPos_, target) / speed, target),
+            engine::CallFunc::create([this, keep] { removeBullet(keep.get()); }), nullptr));
+        return;
+    }
     fish::Aim a;
     a.angle = angle_;
     a.slope = slope_;

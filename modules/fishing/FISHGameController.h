@@ -59,6 +59,19 @@ class FISHGameController : public cce::CCEController {
     // The price notice of a kind (1-3 bought props, 7 the stake).
     void xianshiLabel(int kind);
 
+    // skills, laser and props
+    void jineng();
+    void jinengPressed(int skill);
+    void jinengCd(engine::Node* button, int skill, int seconds);
+    void jinengChuLi(int skill);
+    void jinengFuWei();
+    void jiguang();
+    void daoju();
+    void daojuPressed(int prop);
+    void daojuChuLi();
+    void daojuFuWei();
+    engine::Node* PointFishing(const engine::Vec2& point);
+
     // state, for the screens and tests
     int64_t getCoins() const { return coins_; }
     void setCoins(int64_t c) { coins_ = c; }
@@ -80,6 +93,17 @@ class FISHGameController : public cce::CCEController {
     // Puts an explosion object (tag 2 a trap) on the field at once.
     void addExplosion(engine::Node* object);
     Zone* getZone() const { return zone_; }
+    int getSkillMode() const { return skillMode_; }
+    bool isSkillArmed(int skill) const { return skillArmed_[skill - 1]; }
+    bool isSkillCooling(int skill) const { return skillCooling_[skill - 1]; }
+    bool isSkillRunning(int skill) const { return skillRunning_[skill - 1]; }
+    bool isRocketMode() const { return rocketMode_; }
+    int getRocketsLeft() const { return rocketsLeft_; }
+    bool isLaserAiming() const { return laserAiming_; }
+    bool isLaserRunning() const { return laserRunning_; }
+    void setGauge(int gauge) { gauge_ = gauge; }
+    int getPropCount(int prop) const { return propCount_[prop - 1]; }
+    bool isPropArmed(int prop) const { return propArmed_[prop - 1]; }
 
   private:
     engine::Node* node() const { return getOwner(); }
@@ -87,6 +111,11 @@ class FISHGameController : public cce::CCEController {
     void removeBullet(engine::Node* bullet);
     void removeExplosion(engine::Node* object);
     void gaugeUpkeep();
+    void restoreSkillLevel();
+    void skill1Burst();
+    void skill2Touch();
+    void propDone(int prop);
+    void setButtonImage(const std::string& button, const std::string& image);
 
     Zone* zone_ = nullptr;
     std::map<std::string, std::string> zoneOptions_;
@@ -111,6 +140,18 @@ class FISHGameController : public cce::CCEController {
     int gauge_ = 0;
     bool laserReady_ = false;
     bool laserRunning_ = false;
+    bool laserAiming_ = false;
+    int laserSavedLevel_ = 0;
+    engine::RefPtr<engine::Node> beam_;
+    int skillMode_ = 0;
+    bool skillArmed_[3] = {false, false, false};
+    bool skillCooling_[3] = {false, false, false};
+    bool skillRunning_[3] = {false, false, false};
+    int savedLevel_ = 0;
+    bool rocketMode_ = false;
+    int rocketsLeft_ = 0;
+    int propCount_[3] = {0, 0, 0};
+    bool propSelected_[3] = {false, false, false};
+    bool propArmed_[3] = {false, false, false};
     bool started_ = false;
-    bool inPass_ = false;
 };
