@@ -126,6 +126,7 @@ TEST_F(JvmRoomSocketTest, ConnectSendReceiveAndQuit) {
 TEST_F(JvmRoomSocketTest, RefusedAndClosedPeers) {
     {
         net()->connectRoom("socket://127.0.0.1:" + std::to_string(roompeer::RoomPeer::unusedPort()));
+        waitEvents(1);  // the refusal arrives on the Java side's thread
         EXPECT_EQ(settle(), std::vector<std::string>{kFailed});
     }
     events_.clear();
