@@ -110,8 +110,7 @@ void STARGameController::onExit() {
 void STARGameController::MyInit() {
     hammerSelected_ = bombSelected_ = false;
     targetReached_ = false;
-    const auto coins = static_cast<int>(userCoins());
-    settings()->setIntegerForKey("zongfen", coins);
+    settings()->setInt64ForKey("zongfen", userCoins());
     settings()->setIntegerForKey("daojufen", 0);
     settings()->setIntegerForKey("onGaming", 0);
     settings()->setIntegerForKey("defen", 0);
@@ -638,7 +637,7 @@ void STARGameController::onBombButton() {
 void STARGameController::onChangeColourButton() {
     refreshrop();
     tishiSprite();
-    if (userCoins() < changeCost_ || gameOver_ || dealing_) return;
+    if (userCoins() < changeCost_ || gameOver_) return;
     settings()->setIntegerForKey("daojufen", settings()->getIntegerForKey("daojufen", 0) - changeCost_);
     propLabel(changeCost_, 0);
     changeColor();

@@ -64,7 +64,7 @@ void STARGameOverController::onEnter() {
                              "tiaozhanshibaiSprite", "kouchuSprite", "huodeSprite"})
         show(m_reader, name, false);
 
-    const int zongfen = settings()->getIntegerForKey("zongfen", 0);
+    const int64_t zongfen = settings()->getInt64ForKey("zongfen", 0);
     const int64_t gain = static_cast<int64_t>(settings()->getIntegerForKey("defen", 0)) +
                          settings()->getIntegerForKey("daojufen", 0);
     setLabel(m_reader, "zhongjiLabel", std::to_string(zongfen));

@@ -105,6 +105,7 @@ TEST_F(StarGameTest, GroupsScoreAndTheirCoinsFillTheRunningTotal) {
         EXPECT_EQ(labelText("targetLable"), std::to_string(c.score) + "/800");
         const bool big = c.cells.size() >= 6;
         EXPECT_EQ(!engine::device::vibrations().empty(), big && c.vibrate);
+        EXPECT_EQ(boardLayer()->getPosition(), engine::Vec2(40, 30));  // back after the shake
         EXPECT_FALSE(game_->isGameOver());
     }
 }
@@ -255,6 +256,21 @@ TEST_F(StarGameTest, TheEndOfAGamePostsItsScoreOnceAndShowsTheResult) {
         settle();
         EXPECT_EQ(scorePosts().size(), 1u);
     }
+}
+
+TEST_F(StarGameTest, TheIdlePromptEndsAGameWithoutGroups) {
+    ASSERT_NE(launch(), nullptr);
+    star::Board b = board(background());
+    b.set(15, 6, 3);  // no pair anywhere
+    game_->setBoard(b);
+    EXPECT_FALSE(game_->isGameOver());
+    testsupport::stepFrames(240);  // the prompt 6 s after the deal began
+    EXPECT_TRUE(game_->isGameOver());
+    ASSERT_TRUE(until([&] { return scorePosts().size() == 1; }));
+    EXPECT_EQ(scorePosts()[0].form.at("score"), "-1000");
+    tapCell(0, 0);  // nothing after the end
+    settle();
+    EXPECT_EQ(scorePosts().size(), 1u);
 }
 
 TEST_F(StarGameTest, BackDuringAGameAsksAndPostsTheStake) {

@@ -66,7 +66,8 @@ TEST_F(StarGameTest, OnlyAPositiveIntegerScoreInTheReplyBecomesTheCoins) {
 
 TEST_F(StarGameTest, ResultPanelCountsUpToTheNewTotal) {
     struct Case {
-        int zongfen, defen, daojufen, win, streak;
+        int64_t zongfen;
+        int defen, daojufen, win, streak;
         const char* end;
         const char* huode;
         bool streakShown;
@@ -75,11 +76,12 @@ TEST_F(StarGameTest, ResultPanelCountsUpToTheNewTotal) {
         {1000, 500, -100, 1, 6, "1400", "400", true},  // gain 400, a multiple of 10
         {1000, 505, 0, 1, 2, "1500", "505", false},    // whole tenths: 50 x 10
         {1000, -1000, -400, 0, 0, "-400", "1400", false},
+        {5000000000LL, 500, -100, 1, 0, "5000000400", "400", false},  // 64-bit coins
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.end);
         auto* ud = engine::UserDefault::getInstance();
-        ud->setIntegerForKey("zongfen", c.zongfen);
+        ud->setInt64ForKey("zongfen", c.zongfen);
         ud->setIntegerForKey("defen", c.defen);
         ud->setIntegerForKey("daojufen", c.daojufen);
         ud->setIntegerForKey("win", c.win);
