@@ -2,6 +2,10 @@
 // boards, props, the end of a game with its score post and result panel, and leaving.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "app/FunctionFactory.h"
+#include "app/GameLaunchers.h"
 #include "engine/Application.h"
 #include "engine/Log.h"
 #include "engine/ui/Button.h"
@@ -43,6 +47,15 @@ TEST_F(StarGameTest, LauncherOpensTheGameForAKnownZoneOnly) {
         EXPECT_NE(controller(), nullptr);
         EXPECT_TRUE(log.hasLine("STARGameController zone 7"));
     }
+}
+
+TEST_F(StarGameTest, TheBusNameOpensTheGame) {
+    fn::FunctionFactory* bus = fn::FunctionFactory::getInstance();
+    const std::vector<std::string> names = registerGameLaunchers(bus);
+    EXPECT_NE(std::find(names.begin(), names.end(), "appglowdrop"), names.end());
+    EXPECT_EQ(bus->invoke("appglowdrop", "7 -1 "), "");
+    testsupport::stepFrames(1);
+    EXPECT_NE(controller(), nullptr);
 }
 
 TEST_F(StarGameTest, TheDealFillsTheBoardAndLocksInputWhileStarsDrop) {
