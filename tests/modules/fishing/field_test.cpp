@@ -1,6 +1,8 @@
 // The fishing play field through the layouts of tests/fixtures/fishing: set-up and the stake,
 // activation and removal, the timeline, shots, nets, rockets, traps, coins and the score upload
 // against a loopback game service. Time comes from stepped frames; touches are injected.
+#include <map>
+
 #include "modules/fishing/FISHGameLauncher.h"
 #include "tests/modules/fishing/FishingTestSupport.h"
 
@@ -195,13 +197,14 @@ TEST_F(FishingTest, ScoreUploads) {
     game_->saveScore(0, 1);
     game_->saveScore(-120, 1);
     game_->saveScore(7, 9);
-    auto reqs = uploads(2);
+    uploads(2);
     testsupport::stepFrames(5);
-    reqs = server_.requests();
-    ASSERT_EQ(reqs.size(), 2u);
-    EXPECT_EQ(reqs[0].form["name"], "lose");
-    EXPECT_EQ(reqs[0].form["score"], "-120");
-    EXPECT_EQ(reqs[1].form.count("name"), 0u);
+    // the two requests may arrive in either order
+    std::map<std::string, std::map<std::string, std::string>> byScore;
+    for (const auto& r : server_.requests()) byScore[r.form.at("score")] = r.form;
+    ASSERT_EQ(byScore.size(), 2u);
+    EXPECT_EQ(byScore["-120"]["name"], "lose");
+    EXPECT_EQ(byScore["7"].count("name"), 0u);
 }
 
 TEST_F(FishingTest, LauncherOpensTheGameOfAKnownZone) {
