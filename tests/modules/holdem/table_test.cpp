@@ -1,0 +1,421 @@
+// The hold'em table end to end: launched through the bus, connected to a scripted server on the
+// loopback WebSocket test server, driven by its messages, time from fixed-delta frames.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/CCEManager.h"
+#include "app/FunctionFactory.h"
+#include "app/GameLaunchers.h"
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/Input.h"
+#include "engine/Label.h"
+#include "engine/Log.h"
+#include "engine/Node.h"
+#include "engine/Scene.h"
+#include "engine/Sprite.h"
+#include "engine/WebSocket.h"
+#include "engine/ui/Widget.h"
+#include "engine/ui/ListView.h"
+#include "framework/cce/CCEDirector.h"
+#include "framework/cce/CCEReader.h"
+#include "modules/holdem/DZPKGameNormalController.h"
+#include "modules/holdem/DZPKHelpers.h"
+#include "modules/holdem/DZPKPlayerSpriteController.h"
+#include "tests/support/TestSupport.h"
+#include "tools/testservers/WebSocketServer.h"
+
+using testservers::WsFrame;
+
+namespace {
+
+constexpr float kDt = 0.25f;  // four frames a second: the 1 s clock ticks on whole seconds
+
+class HoldemTableTest : public testsupport::EngineTest {
+  protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        engine::FileUtils::getInstance()->setSearchPaths(
+            {std::string(GH_SOURCE_DIR) + "/tests/fixtures/holdem/"});
+        cce::CCEDirector::getInstance()->loadResource("dzpk", "layout/dzpk_resource.cce");
+        server_.start();
+        CCEManager* m = CCEManager::getInstance();
+        savedZones_ = m->zones;
+        zone_.id = 3;
+        zone_.mode = 1;
+        zone_.address = server_.url() + "/game/GameDZPokerSocketBean";
+        m->zones = {&zone_};
+        User& u = *m->getUser();
+        u.id = 11;
+        u.name = "me";
+        u.realName = "Me";
+        u.token = "TOK";
+        u.gender = 0;
+        engine::Director::getInstance()->runWithScene(engine::Scene::create());
+        testsupport::stepFrames(1, kDt);
+    }
+    void TearDown() override {
+        server_.stop();
+        testsupport::stepFrames(2, kDt);
+        CCEManager::getInstance()->zones = savedZones_;
+        EngineTest::TearDown();
+    }
+
+    // Launches through the bus and waits for the connection.
+    void launch(const std::string& argument = "3 7 ws://elsewhere") {
+        fn::FunctionFactory bus;
+        registerGameLaunchers(&bus);
+        ASSERT_EQ(bus.invoke("appdzpk", argument), "");
+        testsupport::stepFrames(1, kDt);
+        table_ = controllerOf(engine::Director::getInstance()->getRunningScene()->getChildren().empty()
+                                  ? nullptr
+                                  : engine::Director::getInstance()->getRunningScene()->getChildren()[0]);
+        ASSERT_NE(table_, nullptr);
+        ASSERT_TRUE(server_.waitForOpen(1));
+        ASSERT_TRUE(testsupport::stepUntil([&] {
+            return table_->m_webSocket &&
+                   table_->m_webSocket->getReadyState() == engine::WebSocket::State::OPEN;
+        }));
+    }
+    std::vector<std::string> sent() const {
+        std::vector<std::string> out;
+        for (const WsFrame& f : server_.received()) out.push_back(f.data);
+        return out;
+    }
+    bool hasSent(const std::string& text) const {
+        auto s = sent();
+        return std::find(s.begin(), s.end(), text) != s.end();
+    }
+    // Sends a frame and steps until the client has sent its receipt (pings may come in between).
+    void deliver(const std::string& text) {
+        rapidjson::Document d;
+        d.Parse(text.c_str());
+        std::string receipt = dzpk::receiptMessage(dzpk::readInt64(d, "1"));
+        auto receipts = [&] {
+            auto s = sent();
+            return std::count(s.begin(), s.end(), receipt);
+        };
+        long before = receipts();
+        server_.sendAll(WsFrame::text(text));
+        ASSERT_TRUE(testsupport::stepUntil([&] { return receipts() > before; }, 2000, 1.0f / 240)) << text;
+    }
+    // Sends a frame that gets no answer and gives it time to arrive.
+    void deliverQuiet(const std::string& text, const std::function<bool()>& arrived) {
+        server_.sendAll(WsFrame::text(text));
+        ASSERT_TRUE(testsupport::stepUntil(arrived, 2000, 1.0f / 240)) << text;
+    }
+    void seconds(float s) { testsupport::stepFrames(static_cast<int>(s / kDt + 0.5f), kDt); }
+    engine::Node* node(const std::string& name) const { return table_->m_reader->getNode(name); }
+    int countTagged(int tag) const {
+        int n = 0;
+        for (engine::Node* c : table_->m_table.get()->getChildren())
+            if (c->getTag() == tag) ++n;
+        return n;
+    }
+    engine::Node* dialog() const {
+        engine::Node* found = nullptr;
+        table_->getOwner()->visit([&](engine::Node* n) {
+            if (n->getName() == "messageRoot") found = n;
+        });
+        return found;
+    }
+    static std::string info(const std::string& extra) {
+        return "{\"7\":19,\"1\":5,\"5\":0,\"44\":6,\"4\":4" + extra + "}";
+    }
+
+    testservers::WebSocketServer server_;
+    Zone zone_;
+    std::vector<Zone*> savedZones_;
+    DZPKGameNormalController* table_ = nullptr;
+};
+
+TEST_F(HoldemTableTest, LaunchBuildsTheAddressAndEveryTypedMessageGetsAReceipt) {
+    engine::LogCapture log;
+    launch();
+    ASSERT_TRUE(server_.waitForTargets(1));
+    EXPECT_EQ(server_.targets()[0], "/game/DZPokerSocketBean@7;jsessionid=TOK?v=1");
+    EXPECT_FALSE(log.contains("TOK"));
+
+    deliver(info(""));
+    EXPECT_EQ(sent()[0], "{\"43\":2,\"42\":1,\"7\":\"19\"}");  // device message first
+    EXPECT_EQ(sent()[1], "{\"7\":22,\"1\":5}");
+    EXPECT_TRUE(log.contains("type == info"));
+
+    log.clear();
+    deliver("{\"7\":21,\"1\":9}");  // a server ping: receipt, no log line
+    EXPECT_EQ(sent()[2], "{\"7\":22,\"1\":9}");
+    EXPECT_FALSE(log.contains("type == ping"));
+
+    size_t n = 3;
+    for (int type : {2, 9, 13, 22, 24, 40}) {
+        ++n;
+        deliver("{\"7\":" + std::to_string(type) + ",\"1\":" + std::to_string(100 + type) + "}");
+        EXPECT_EQ(sent().back(), "{\"7\":22,\"1\":" + std::to_string(100 + type) + "}");
+    }
+    EXPECT_TRUE(log.contains("type == unknown"));  // 40 is outside the table
+
+    log.clear();
+    deliverQuiet("{\"1\":77,\"25\":\"x\"}", [&] { return log.contains("type == type"); });
+    deliver("{\"7\":9,\"1\":78}");  // the next answer is the receipt of 78: 77 got none
+    EXPECT_EQ(sent().back(), "{\"7\":22,\"1\":78}");
+    EXPECT_EQ(sent().size(), n + 1);
+}
+
+TEST_F(HoldemTableTest, DefaultTimeoutsSurviveAnInfoWithoutThemPingAfterSixAndFailAfterTwentyOne) {
+    launch();
+    deliver(info(""));  // no "33"/"34": the defaults 5 and 20 stay
+    seconds(5.5f);
+    EXPECT_EQ(sent().size(), 2u);
+    seconds(1.0f);
+    ASSERT_TRUE(server_.waitForReceived(3));
+    EXPECT_EQ(sent()[2], "{\"7\":21,\"1\":\"1\"}");
+    seconds(1.0f);
+    ASSERT_TRUE(server_.waitForReceived(4));
+    EXPECT_EQ(sent()[3], "{\"7\":21,\"1\":\"2\"}");  // a ping does not count as server traffic
+    seconds(13.0f);
+    EXPECT_EQ(dialog(), nullptr);
+    seconds(1.0f);
+    ASSERT_NE(dialog(), nullptr);
+    ASSERT_TRUE(server_.waitForClosed(1));
+    size_t before = server_.received().size();
+    seconds(10.0f);
+    EXPECT_EQ(server_.received().size(), before);  // nothing more after the failure
+    EXPECT_TRUE(table_->m_serverError);
+}
+
+TEST_F(HoldemTableTest, InfoTimeoutsAndServerTrafficDriveTheHeartbeat) {
+    launch();
+    deliver(info(",\"33\":2,\"34\":4"));
+    seconds(1.5f);
+    deliver("{\"7\":9,\"1\":1}");  // traffic moves the time of the last message
+    seconds(2.0f);
+    EXPECT_EQ(sent().size(), 3u);
+    seconds(1.0f);
+    ASSERT_TRUE(server_.waitForReceived(4));
+    EXPECT_EQ(sent()[3], "{\"7\":21,\"1\":\"1\"}");
+    seconds(2.0f);
+    EXPECT_NE(dialog(), nullptr);
+}
+
+TEST_F(HoldemTableTest, SeatsAreCountedFromTheOwnSeatAndARepeatedInfoReplacesThem) {
+    launch();
+    deliver(
+        info(",\"9\":[{\"2\":21,\"15\":\"ann\",\"4\":2,\"10\":500},{\"2\":22,\"15\":\"bob\",\"4\":6},"
+             "{\"2\":23,\"15\":\"cy\",\"4\":9}],\"32\":2"));
+    ASSERT_EQ(table_->m_players.size(), 4u);
+    EXPECT_EQ(table_->Self()->seat, 4);
+    EXPECT_EQ(table_->m_players[0]->displaySeat, 0);
+    EXPECT_EQ(table_->m_players[1]->displaySeat, 4);  // 2 + 0 - 4 + 6
+    EXPECT_EQ(table_->m_players[1]->seatNode.get()->getPosition(), node("chair_6_4")->getPosition());
+    EXPECT_EQ(table_->m_players[2]->displaySeat, 2);
+    EXPECT_EQ(table_->m_players[3]->displaySeat, -1);  // seat 9 of 6 is ignored
+    EXPECT_FALSE(table_->m_players[3]->seatNode.get()->isVisible());
+    auto* ann = DZPKPlayerSpriteController::of(table_->m_players[1]->seatNode.get());
+    ASSERT_NE(ann, nullptr);
+    EXPECT_EQ(dynamic_cast<engine::Label*>(ann->child("remain_chips_label"))->getString(), "500");
+    ASSERT_NE(table_->m_room->dealerButton.get(), nullptr);
+    EXPECT_EQ(table_->m_room->dealerButton.get()->getPosition(),
+              node("chair_6_4")->getPosition() + engine::Vec2(-63, 66));
+    EXPECT_EQ(countTagged(dzpk::TAG_SEAT), 4);
+
+    // not seated: every player at the position of its seat number, the highest seat wrapping to 0
+    deliver("{\"7\":19,\"1\":6,\"44\":6,\"4\":0,\"9\":[{\"2\":21,\"4\":2},{\"2\":22,\"4\":6}]}");
+    ASSERT_EQ(table_->m_players.size(), 3u);
+    EXPECT_EQ(countTagged(dzpk::TAG_SEAT), 3);
+    EXPECT_EQ(table_->m_seatPositions.size(), 6u);
+    EXPECT_EQ(table_->m_players[1]->displaySeat, 2);
+    EXPECT_EQ(table_->m_players[2]->displaySeat, 0);
+    EXPECT_TRUE(node("sitTab") && table_->m_room->seatOffset == 0);
+}
+
+TEST_F(HoldemTableTest, MessagesBeforeInfoAreSafeAndGetReceipts) {
+    launch();
+    size_t n = 0;
+    for (const std::string& m :
+         {std::string("{\"7\":1,\"1\":1,\"2\":11,\"23\":0}"), std::string("{\"7\":14,\"1\":2,\"26\":[1,2]}"),
+          std::string("{\"7\":8,\"1\":3}"), std::string("{\"7\":7,\"1\":4,\"100\":0,\"101\":11,\"103\":1}"),
+          std::string("{\"7\":15,\"1\":5,\"36\":1,\"26\":[1,2,3],\"29\":2}"),
+          std::string("{\"7\":17,\"1\":6}")})
+        ++n, deliver(m);
+    EXPECT_EQ(sent().size(), 6u);
+    table_->onButton("reward");
+    table_->onButton("standup");
+    table_->onButton("sit");  // no own record yet: nothing sent
+    testsupport::stepFrames(4, kDt);
+    EXPECT_EQ(sent().size(), 6u);
+}
+
+TEST_F(HoldemTableTest, OwnTurnShowsTheActionsAndTheRaiseList) {
+    launch();
+    deliver(info(",\"9\":[{\"2\":21,\"4\":2}]"));
+    deliver("{\"7\":1,\"1\":7,\"2\":11,\"10\":250,\"22\":0,\"23\":0,\"21\":[100,200,400]}");
+    EXPECT_TRUE(node("actionTab")->isVisible());
+    EXPECT_FALSE(node("waitTab")->isVisible());
+    EXPECT_TRUE(node("check")->isVisible());  // nothing to call
+    EXPECT_FALSE(node("call")->isVisible());
+    auto* list = table_->m_reader->get<engine::ui::ListView>("raiseListView");
+    ASSERT_EQ(list->getItems().size(), 3u);  // 100, 200 and an all-in of 250; 400 is not listed
+    auto* last = dynamic_cast<cce::CCEReader*>(list->getItems()[2]->getUserObject());
+    ASSERT_NE(last, nullptr);
+    EXPECT_TRUE(last->getNode("allin")->isVisible());
+    table_->onButton("raise");  // the raise tab opens over the action tab
+    EXPECT_TRUE(node("raiseTab")->isVisible());
+    EXPECT_EQ(node("actionTab")->getPositionY(), 70);
+    testsupport::stepFrames(1, kDt);
+    ASSERT_TRUE(engine::input::tapNode(last->getWidget("btn")));
+    ASSERT_TRUE(server_.waitForReceived(4));
+    EXPECT_EQ(sent()[3], "{\"19\":250,\"7\":2,\"18\":2}");
+    EXPECT_FALSE(node("actionTab")->isVisible());
+
+    // a call level above the own round chips shows "call" with what is to call
+    deliver("{\"7\":1,\"1\":8,\"2\":11,\"10\":250,\"22\":50,\"23\":150,\"21\":[300]}");
+    EXPECT_TRUE(node("call")->isVisible());
+    EXPECT_EQ(dynamic_cast<engine::Label*>(node("callCount"))->getString(), "100");
+    table_->onButton("fold");
+    ASSERT_TRUE(server_.waitForReceived(6));
+    EXPECT_EQ(sent()[5], "{\"19\":0,\"7\":2,\"18\":4}");
+
+    // check-or-fold folds on the next turn, even where checking is possible
+    table_->onButton("autoCheckOrFold");
+    deliver("{\"7\":1,\"1\":9,\"2\":11,\"10\":250,\"22\":0,\"23\":0,\"20\":true,\"21\":[100]}");
+    auto s = sent();
+    EXPECT_TRUE(std::find(s.begin(), s.end(), "{\"19\":0,\"7\":2,\"18\":4}") != s.end());
+    EXPECT_FALSE(node("actionTab")->isVisible());
+    EXPECT_FALSE(table_->m_room->autoActions[2]);
+}
+
+TEST_F(HoldemTableTest, BetsCardsAndPotsStayInsideTheirBounds) {
+    launch();
+    deliver(info(",\"9\":[{\"2\":21,\"4\":2}]"));
+    deliver("{\"7\":3,\"1\":2,\"2\":21,\"18\":1,\"10\":400,\"22\":100,\"23\":100,\"11\":[0]}");
+    PlayerInfo* ann = table_->m_players[1];
+    ASSERT_NE(ann->chipBar.get(), nullptr);
+    EXPECT_EQ(ann->status, dzpk::ACTION_CALL);
+    seconds(1.0f);
+    EXPECT_EQ(
+        dynamic_cast<cce::CCEReader*>(ann->chipBar.get()->getUserObject())->getLabel("chip_num")->getString(),
+        "100");
+
+    // the flop with a card outside 0-51: it is left out
+    deliver("{\"7\":15,\"1\":3,\"36\":1,\"26\":[3,60,5],\"11\":[100,50]}");
+    EXPECT_EQ(countTagged(dzpk::TAG_PUBLIC_CARD), 2);
+    EXPECT_EQ(table_->m_room->pots[0], 100);
+    EXPECT_EQ(table_->m_room->pots[1], 50);
+    seconds(3.0f);
+    ASSERT_EQ(table_->m_room->potNodes.size(), 2u);
+    EXPECT_EQ(table_->m_room->potNodes[0].get()->getPositionX(), node("potChip1")->getPositionX() - 90);
+    EXPECT_EQ(table_->m_room->potNodes[1].get()->getPositionX(), node("potChip1")->getPositionX() + 90);
+
+    // more pots than the room holds: ten at most
+    deliver("{\"7\":20,\"1\":4,\"11\":[1,2,3,4,5,6,7,8,9,10,11,12]}");
+    EXPECT_EQ(table_->m_room->potNodes.size(), 10u);
+
+    // private cards: outside cards are ignored
+    deliver("{\"7\":14,\"1\":5,\"26\":[51,99],\"32\":4,\"10\":900}");
+    EXPECT_EQ(table_->Self()->holeCards[0], 51);
+    EXPECT_EQ(table_->Self()->holeCards[1], -1);
+    EXPECT_EQ(table_->Self()->chips, 900);
+
+    // the results: the winner of pot 0 gets its amount shown and its chips
+    deliver(
+        "{\"7\":17,\"1\":6,\"11\":[100],\"37\":[[{\"2\":21,\"30\":100,\"10\":500,\"25\":[0,13],\"29\":11,"
+        "\"26\":[0,13,3,5,70]}]]}");
+    seconds(6.0f);
+    EXPECT_EQ(ann->chips, 500);
+    auto* seat = DZPKPlayerSpriteController::of(ann->seatNode.get());
+    EXPECT_TRUE(seat->child("win")->isVisible());
+    EXPECT_FALSE(seat->child("card_poker_hand")->isVisible());  // category 11 is ignored
+    EXPECT_EQ(seat->child("card_show")->getChildrenCount(), 2u);
+
+    deliver("{\"7\":16,\"1\":7}");
+    EXPECT_EQ(countTagged(dzpk::TAG_PUBLIC_CARD), 0);
+    EXPECT_TRUE(table_->m_room->potNodes.empty());
+    EXPECT_FALSE(table_->m_gameRunning);
+}
+
+TEST_F(HoldemTableTest, FiveTipsThenALockForSixtySeconds) {
+    launch();
+    deliver(info(""));
+    deliver("{\"7\":6,\"1\":2,\"2\":11,\"10\":20}");
+    table_->onButton("reward");  // exactly 20 chips cannot tip
+    deliver("{\"7\":6,\"1\":3,\"2\":11,\"10\":100}");
+    for (int i = 0; i < 7; ++i) table_->onButton("reward");
+    deliver("{\"7\":9,\"1\":4}");
+    auto s = sent();
+    EXPECT_EQ(std::count(s.begin(), s.end(), "{\"14\":20,\"7\":\"8\"}"), 5);
+    EXPECT_FALSE(table_->m_tipEnabled);
+    deliver("{\"7\":9,\"1\":5}");  // keep the connection alive while the lock runs
+    for (int i = 0; i < 6; ++i) {
+        seconds(10.0f);
+        deliver("{\"7\":9,\"1\":" + std::to_string(10 + i) + "}");
+    }
+    EXPECT_TRUE(table_->m_tipEnabled);
+    EXPECT_EQ(table_->m_tipCount, 0);
+    size_t before = sent().size();
+    table_->onButton("reward");
+    ASSERT_TRUE(server_.waitForReceived(before + 1));
+    EXPECT_EQ(sent().back(), "{\"14\":20,\"7\":\"8\"}");
+}
+
+TEST_F(HoldemTableTest, LeavingClosesQuietlyAndStopsTheHeartbeat) {
+    launch();
+    deliver(info(""));
+    ASSERT_TRUE(engine::input::tapNode(node("back")));
+    testsupport::stepFrames(2, kDt);  // the zone list replaces the table
+    ASSERT_TRUE(server_.waitForClosed(1));
+    testsupport::stepFrames(8, kDt);
+    EXPECT_TRUE(table_->m_leaving);
+    EXPECT_FALSE(table_->m_serverError);  // the close after leaving shows nothing
+    size_t before = server_.received().size();
+    seconds(30.0f);
+    EXPECT_EQ(server_.received().size(), before);
+    EXPECT_TRUE(CCEManager::getInstance()->userDirty);
+}
+
+TEST_F(HoldemTableTest, AServerCloseShowsTheErrorOnceAndItsConfirmationOpensTheZoneList) {
+    launch();
+    deliver(info(""));
+    server_.closeAll();
+    ASSERT_TRUE(testsupport::stepUntil([&] { return dialog() != nullptr; }, 2000, 1.0f / 240));
+    EXPECT_TRUE(table_->m_serverError);
+    dialog()->removeFromParent();
+    testsupport::stepFrames(8, kDt);
+    engine::Scene* running = engine::Director::getInstance()->getRunningScene();
+    bool zone = false;
+    running->visit([&](engine::Node* n) { zone = zone || n->getName() == "zoneRoot"; });
+    EXPECT_TRUE(zone);
+}
+
+TEST_F(HoldemTableTest, TheLauncherRefusesAnUnknownZoneAndKeepsTheScene) {
+    engine::Scene* before = engine::Director::getInstance()->getRunningScene();
+    fn::FunctionFactory bus;
+    registerGameLaunchers(&bus);
+    EXPECT_EQ(bus.invoke("appdzpk", "99 7 ws://x"), "");
+    EXPECT_EQ(bus.invoke("appdzpk", ""), "");
+    testsupport::stepFrames(2, kDt);
+    EXPECT_EQ(engine::Director::getInstance()->getRunningScene(), before);
+    EXPECT_EQ(server_.openConnections(), 0u);
+}
+
+TEST_F(HoldemTableTest, ReceivedChatNeedsASeatedOwnPlayerAndAKnownPhrase) {
+    launch();
+    deliver(info(",\"9\":[{\"2\":21,\"4\":2,\"17\":1}]"));
+    engine::LogCapture log;
+    deliver("{\"7\":7,\"1\":2,\"100\":0,\"101\":21,\"103\":2}");
+    EXPECT_TRUE(log.contains("content==sound/2001.mp3"));
+    EXPECT_EQ(countTagged(-1) >= 0, true);
+    log.clear();
+    deliver("{\"7\":7,\"1\":3,\"100\":0,\"101\":21,\"103\":40}");  // no such phrase
+    EXPECT_FALSE(log.contains("content==sound/"));
+    deliver("{\"7\":11,\"1\":4,\"2\":11}");  // the own player stands up
+    EXPECT_TRUE(node("sitTab")->isVisible());
+    log.clear();
+    deliver("{\"7\":7,\"1\":5,\"100\":0,\"101\":21,\"103\":1}");
+    EXPECT_FALSE(log.contains("msgFrom"));
+}
+
+}  // namespace
