@@ -338,3 +338,25 @@ TEST_F(StarGameTest, PausePanelGoesOnOrLeaves) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(StarGameTest, ShakeStaysWithinItsStrengthAndPutsTheTargetBack) {
+    engine::Node* n = engine::Node::create();
+    n->setPosition(engine::Vec2(10, 10));
+    start_->addChild(n);
+    n->runAction(STARShake::create(0.5f, 5, 2));
+    for (int i = 0; i < 20; ++i) {
+        testsupport::stepFrames(1);
+        EXPECT_LE(std::abs(n->getPosition().x - 10), 5.0f);
+        EXPECT_LE(std::abs(n->getPosition().y - 10), 2.0f);
+    }
+    testsupport::stepFrames(20);
+    EXPECT_EQ(n->getPosition(), engine::Vec2(10, 10));
+    engine::RefPtr<STARShake> shake(STARShake::create(0.3f, 4));
+    engine::RefPtr<STARShake> back(shake->reverse());
+    EXPECT_FLOAT_EQ(back->getDuration(), 0.3f);
+    EXPECT_FLOAT_EQ(engine::RefPtr<STARShake>(shake->clone())->getDuration(), 0.3f);
+}
+
+}  // namespace
