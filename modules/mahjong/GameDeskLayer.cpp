@@ -233,6 +233,8 @@ void GameDeskLayer::Process_AfterMoPlayerChoose(BYTE chair) {
     } else if (code == MJ_CMD_HU) {
         SetDeskState(DESK_BUSY);
         if (!Send(chair, MJ_CMD_HU, 0)) SetDeskState(DESK_OUT);
+    } else if (code == MJ_CMD_OUT) {
+        Action_ChooseOutCard(chair, robot.GetOutCard(), robot.GetOutIndex());
     } else {
         SetDeskState(DESK_OUT);
     }

@@ -4,6 +4,7 @@
 
 #include "engine/Audio.h"
 #include "engine/Input.h"
+#include "engine/Label.h"
 #include "engine/UserDefault.h"
 #include "tests/modules/mahjong/table/TableTestSupport.h"
 
@@ -217,6 +218,16 @@ TEST_F(DeskTest, RobotsDiscardAfterTwoToSixSecondsAndTheHandEndsWithTheResultPan
         if (n->getName() == "resultRoot") result = n;
     ASSERT_NE(result, nullptr);
     EXPECT_EQ(result->getUserData(), desk->GetLogic());
+    // the panel names the chairs as the table does
+    result->visit([](engine::Node* n) {
+        auto* l = dynamic_cast<engine::Label*>(n);
+        if (l && l->getName() == "l1") {
+            EXPECT_EQ(l->getString().rfind("我", 0), 0u) << l->getString();
+        }
+        if (l && l->getName() == "l3") {
+            EXPECT_EQ(l->getString().rfind("p2", 0), 0u) << l->getString();
+        }
+    });
     // the tick has stopped
     int state = desk->GetDeskState();
     seconds(5);
