@@ -187,6 +187,29 @@ TEST_F(DeskTest, PongButtonTakesTheDiscard) {
     EXPECT_EQ(desk->GetActChair(), 0);
 }
 
+TEST_F(DeskTest, AddedKongWaitsForTheChairThatCanRobIt) {
+    GameDeskLayer* desk = place(false);
+    ASSERT_NE(desk, nullptr);
+    CGameLogical& g = *desk->GetLogic();
+    MJTestAccess::AddStand(g, 0, MJ_STAND_PENG, 2, Tile("5m"));
+    const std::string hands[4] = {"123s 456s 789p 1p", "34m 111s 222s 333s 99s", "777m 888s 999p 2m 2p 4p 6m",
+                                  "666p 777s 888p 3m 4s 5p 1p"};
+    arrange(g, hands, "5m 9s 8s", 0);
+    ASSERT_TRUE(g.GetChooseBuf(0)[MJ_CHOOSE_GANG]);
+    seconds(1);
+    ASSERT_EQ(desk->GetDeskState(), DESK_AFTERMO);
+    ASSERT_TRUE(engine::input::tapNode(desk->GetActions()->button("action_g")));
+    // the kong is offered to the others first: no replacement tile yet
+    EXPECT_EQ(g.GetPhase(), MJ_PHASE_ANSWER);
+    EXPECT_EQ(desk->GetDeskState(), DESK_LOGIC);
+    EXPECT_EQ(g.GetPlayerData()[0].drawnCard, MJ_NO_CARD);
+    seconds(1);
+    EXPECT_TRUE(g.IsHuChair(1));
+    EXPECT_EQ(g.GetHuCurt()[1].kind, MJ_HU_ZIMO);
+    seconds(1);
+    EXPECT_TRUE(desk->GetMarks()->huMark(1)->isVisible());
+}
+
 // Runs the table with the user leaving every choice to the clock.
 TEST_F(DeskTest, RobotsDiscardAfterTwoToSixSecondsAndTheHandEndsWithTheResultPanel) {
     GameDeskLayer* desk = place(false);

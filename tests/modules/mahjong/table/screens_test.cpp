@@ -98,8 +98,8 @@ class ScreensTest : public nettest::DirectorNetTest {
         testsupport::stepFrames(1);
         return engine::Director::getInstance()->getRunningScene();
     }
-    bool replied() {
-        return until([&] { return server_.requestCount() > 0; }) && (settle(), true);
+    bool asked() {
+        return until([&] { return server_.requestCount() > 0; });
     }
 
     std::string dir_;
@@ -135,7 +135,7 @@ TEST_F(ScreensTest, LauncherEntersTheGameScreenWhichAsksForThreeOpponents) {
     EXPECT_EQ(game->getUserData(), &zone_);
     EXPECT_EQ(engine::UserDefault::getInstance()->getIntegerForKey("zone_id"), 7);
     EXPECT_EQ(engine::UserDefault::getInstance()->getIntegerForKey("gameRoomId"), -1);
-    ASSERT_TRUE(replied());
+    ASSERT_TRUE(asked());
     testservers::Request r = server_.requests().at(0);
     EXPECT_EQ(r.method, "GET");
     EXPECT_EQ(r.path, "/rest/GameMJService/matchPlayer");
@@ -146,9 +146,9 @@ TEST_F(ScreensTest, MatchReplyPlacesTheTableWithWholeScores) {
     MJGameInfo::notice = "公告";
     matchReply(200, kThree);
     engine::Scene* game = launch();
-    ASSERT_TRUE(replied());
     Node* root = find(game, "gameRoot");
     ASSERT_NE(root, nullptr);
+    ASSERT_TRUE(until([&] { return root->getChildByTag(1) != nullptr; }));
     auto* desk = dynamic_cast<GameDeskLayer*>(root->getChildByTag(1));
     ASSERT_NE(desk, nullptr);
     EXPECT_EQ(desk->getLocalZOrder(), 2);
@@ -183,9 +183,9 @@ TEST_F(ScreensTest, FailedMatchShowsTheMessageAndNoTable) {
         server_.clearRequests();
         matchReply(c.status, c.body);
         engine::Scene* game = launch();
-        ASSERT_TRUE(replied());
         Node* root = find(game, "gameRoot");
         ASSERT_NE(root, nullptr);
+        ASSERT_TRUE(until([&] { return find(game, "msg") != nullptr; }));
         EXPECT_EQ(root->getChildByTag(1), nullptr);
         EXPECT_TRUE(find(game, "waiting")->isVisible());
         EXPECT_EQ(text(game, "msg"), MJGameController::kMatchFailed);
@@ -234,7 +234,7 @@ TEST_F(ResultTest, LinesAndTheUploadedChange) {
         else
             EXPECT_EQ(line.find("自摸" + fan), 0u) << line;
     }
-    ASSERT_TRUE(replied());
+    ASSERT_TRUE(until([&] { return manager_->getUser()->score == 5000000000LL; }));
     testservers::Request r = server_.requests().at(0);
     EXPECT_EQ(r.form.at("score"), std::to_string(change()));
     EXPECT_EQ(manager_->getUser()->score, 5000000000LL);
@@ -259,7 +259,7 @@ TEST_F(ResultTest, FailedUploadKeepsTheRaisedScoreAndMarksTheUserStale) {
         server_.clearRequests();
         server_.route("POST", "/rest/GameService/score", testservers::Reply::json(c.body, c.status));
         Node* root = open();
-        ASSERT_TRUE(replied());
+        ASSERT_TRUE(until([&] { return manager_->userDirty; }));
         EXPECT_EQ(manager_->getUser()->score, 10000 + change());
         EXPECT_EQ(text(root, "myscore"), "0");
         EXPECT_TRUE(manager_->userDirty);
