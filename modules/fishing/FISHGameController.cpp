@@ -504,8 +504,7 @@ void FISHGameController::bulletLaunch(float) {
         level = 9;
         sound = "sound/huojianfashe.mp3";
     } else if (laser || level == 9) {
-        c = 0;
-        sound = nullptr;
+        sound = nullptr;  // the beam has its own sound
     }
     if (!(coins_ - c0 > -c)) return;
     Node* bullet = nullptr;
