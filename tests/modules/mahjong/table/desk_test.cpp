@@ -2,6 +2,7 @@
 // buttons and taps, the computer players' answers and the end of the hand.
 #include <gtest/gtest.h>
 
+#include "app/CCEManager.h"
 #include "engine/Audio.h"
 #include "engine/Input.h"
 #include "engine/Label.h"
@@ -35,6 +36,7 @@ TEST_F(DeskTest, NoTableWithoutThreeOpponents) {
 }
 
 TEST_F(DeskTest, PlayersAreTheUserAsMeThenTheOpponents) {
+    CCEManager::getInstance()->getUser()->score = 5000000000LL;
     GameDeskLayer* desk = place(false);
     ASSERT_NE(desk, nullptr);
     EXPECT_STREQ(desk->GetPlayer(0).nickname, "我");
@@ -44,6 +46,9 @@ TEST_F(DeskTest, PlayersAreTheUserAsMeThenTheOpponents) {
     EXPECT_EQ(desk->GetMarks()->userType(1), 0);
     EXPECT_EQ(desk->GetMarks()->nameLabel(3)->getString(), "p3");
     EXPECT_EQ(desk->GetMarks()->scoreLabel(3)->getString(), "3000");
+    EXPECT_EQ(desk->GetMarks()->scoreLabel(0)->getString(), "5000000000");
+    EXPECT_EQ(desk->GetPlayer(0).score, 5000000000LL);
+    CCEManager::getInstance()->getUser()->score = 0;
     // music on entering, every sound stopped on leaving
     const auto& calls = engine::AudioEngine::getInstance()->calls();
     bool music = false;
@@ -217,7 +222,9 @@ TEST_F(DeskTest, RobotsDiscardAfterTwoToSixSecondsAndTheHandEndsWithTheResultPan
     int robotTurns = 0;
     int since = -1;  // frames of the robot's current discard turn
     bool opened = false;
+    int before = -1;  // the state of the frame before the panel opened
     for (int frame = 0; frame < 4 * 5000 && !opened; ++frame) {
+        before = desk->GetDeskState();
         bool robotTurn = desk->GetDeskState() == DESK_OUT && desk->GetActChair() != 0;
         if (robotTurn && since < 0) since = 0;
         if (!robotTurn && since >= 0) {
@@ -232,6 +239,7 @@ TEST_F(DeskTest, RobotsDiscardAfterTwoToSixSecondsAndTheHandEndsWithTheResultPan
             if (n->getName() == "resultRoot") opened = true;
     }
     ASSERT_TRUE(opened);
+    EXPECT_EQ(before, DESK_LOGIC);  // opened by the tick after the last engine result
     EXPECT_GT(robotTurns, 10);
     EXPECT_EQ(desk->GetDeskState(), DESK_OVER);
     EXPECT_EQ(desk->GetLogic()->GetPhase(), MJ_PHASE_OVER);
