@@ -87,6 +87,18 @@ TEST_F(FishingTest, ANetCatchesAndPays) {
     EXPECT_EQ(defen(), -420 + 100);
 }
 
+TEST_F(FishingTest, EveryBulletOfAPassIsHandledBeforeAnyIsRemoved) {
+    open();
+    game_->setCoins(5000);
+    fishAt(16, Vec2(512, 400));
+    shoot(Vec2(512, 600));
+    shoot(Vec2(512, 600));
+    ASSERT_EQ(game_->bullets().size(), 2u);
+    // both hit in the same pass, and both go in it
+    ASSERT_TRUE(testsupport::stepUntil([&] { return game_->bullets().size() < 2; }, 200));
+    EXPECT_TRUE(game_->bullets().empty());
+}
+
 TEST_F(FishingTest, ABulletBelow100PassesThrough) {
     open();
     Fishing* f = fishAt(16, Vec2(512, 70));
@@ -113,6 +125,22 @@ TEST_F(FishingTest, ARocketPaysTheKindAndPlaceItHit) {
     EXPECT_FALSE(isActive(f));
     EXPECT_FALSE(isActive(near));
     EXPECT_EQ(game_->getCoins(), 2000 + 2 * 10 * 50 + 2 * 5 * 50 + 2 * 2 * 50);
+}
+
+TEST_F(FishingTest, ARocketPaysTheFishItHitAfterThatFishHasGone) {
+    open();
+    game_->setCoins(2000);
+    game_->setLevel(9);
+    game_->createBattery();
+    Fishing* f = fishAt(10, Vec2(512, 400));
+    shoot(Vec2(512, 600));
+    ASSERT_TRUE(testsupport::stepUntil([&] { return !game_->explosions().empty(); }, 200));
+    // the fish swims off the screen before the blast is over and is dropped
+    f->getsprite()->setPosition(Vec2(-1000, 300));
+    testsupport::stepFrames(2);
+    EXPECT_FALSE(isActive(f));
+    testsupport::stepFrames(70);
+    EXPECT_EQ(game_->getCoins(), 2000 + 2 * 10 * 50);
 }
 
 TEST_F(FishingTest, ATrapOpensALevelSixNetAndGoes) {

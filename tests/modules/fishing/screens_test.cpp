@@ -29,7 +29,8 @@ TEST_F(FishingScreenTest, TheShopSellsUpTo100OfEachAndWritesTheSettings) {
     ud->setInt64ForKey("zongfen", 500);
     ud->setInt64ForKey("daojudefen", 0);
     ud->setIntegerForKey("shop", 1);
-    Node* root = cce::CCEDirector::addNode(scene_, "layout/shop.cce", nullptr);
+    engine::RefPtr<Node> keep(cce::CCEDirector::addNode(scene_, "layout/shop.cce", nullptr));
+    Node* root = keep.get();
     ASSERT_NE(root, nullptr);
     auto* shop = controllerOf<FISHShopController>(root);
     ASSERT_NE(shop, nullptr);
