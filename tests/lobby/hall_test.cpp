@@ -62,7 +62,8 @@ TEST_F(HallTest, TheFirstPopUpOfAVisit) {
         enterHall(c.data);
         EXPECT_FALSE(shown("waitLayer"));
         seconds(1.3f);
-        for (const char* root : {"noticeRoot", "messageRoot", "dailygiftRoot"}) EXPECT_EQ(find(root), nullptr);
+        for (const char* root : {"noticeRoot", "messageRoot", "dailygiftRoot"})
+            EXPECT_EQ(find(root), nullptr);
         seconds(0.3f);
         for (const char* root : {"noticeRoot", "messageRoot", "dailygiftRoot"})
             EXPECT_EQ(find(root) != nullptr, c.popUp && std::string(root) == c.popUp) << root;
@@ -117,8 +118,9 @@ TEST_F(HallTest, TheInnerBrowserOpensOnlyWebPages) {
         const char* address;
         bool opens;
     };
-    for (const Case& c : {Case{"http://example.com/a", true}, Case{"HTTPS://example.com/b", true},
-                          Case{"file:///etc/passwd", false}, Case{"javascript:alert(1)", false}, Case{"", false}}) {
+    for (const Case& c :
+         {Case{"http://example.com/a", true}, Case{"HTTPS://example.com/b", true},
+          Case{"file:///etc/passwd", false}, Case{"javascript:alert(1)", false}, Case{"", false}}) {
         SCOPED_TRACE(c.address);
         EXPECT_EQ(java_.callNative("innerbrowser", c.address), "");
         testsupport::stepFrames(1);
