@@ -15,6 +15,7 @@
 #include "engine/ui/ListView.h"
 #include "framework/cce/CCEDirector.h"
 #include "framework/cce/CCEReader.h"
+#include "modules/holdem/DZPKHelpers.h"
 
 CCE_IMPLEMENT_CLASS(DZPKChatController)
 
@@ -91,7 +92,7 @@ void DZPKChatController::refreshListView() {
             label->setAnchorPoint(engine::Vec2(0, 0.5f));
             label->setPosition(5, 40);
             row->addChild(label);
-            engine::Sprite* line = engine::Sprite::create("block_chat_line.png");
+            engine::Sprite* line = spriteOf("block_chat_line.png");
             line->setAnchorPoint(engine::Vec2(0, 0));
             line->setPosition(0, 4);
             if (line->getContentSize().width > 0) line->setScaleX(w / line->getContentSize().width);

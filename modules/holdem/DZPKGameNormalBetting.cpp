@@ -27,7 +27,7 @@ void setFrame(engine::Node* node, const std::string& frame) {
 }
 
 engine::Sprite* flyingSprite(const std::string& frame, int tag, const engine::Vec2& at) {
-    engine::Sprite* s = engine::Sprite::createWithSpriteFrameName(frame);
+    engine::Sprite* s = spriteOf(frame);
     if (!s) s = engine::Sprite::create();
     s->setTag(tag);
     s->setPosition(at);
@@ -179,7 +179,7 @@ void DZPKGameNormalController::startThinkRing(PlayerInfo* record) {
     engine::Node* seat = record->seatNode.get();
     if (!seat || !m_room) return;
     if (engine::Node* old = record->thinkRing.get()) old->removeFromParent();
-    engine::Sprite* sprite = engine::Sprite::createWithSpriteFrameName("block_player_think1.png");
+    engine::Sprite* sprite = spriteOf("block_player_think1.png");
     if (!sprite) sprite = engine::Sprite::create();
     engine::ProgressTimer* ring = engine::ProgressTimer::create(sprite);
     ring->setType(engine::ProgressTimer::Type::RADIAL);
@@ -503,7 +503,7 @@ void DZPKGameNormalController::createButtonSprite() {
     if (!seat) return;
     engine::Sprite* button = m_room->dealerButton.get();
     if (!button) {
-        button = engine::Sprite::createWithSpriteFrameName("icon_button.png");
+        button = spriteOf("icon_button.png");
         if (!button) button = engine::Sprite::create();
         button->setScale(0.6f);
         table->addChild(button, 99999);

@@ -726,14 +726,14 @@ void DZPKGameNormalController::onRewardDealer(const rapidjson::Value& doc) {
     engine::Node* seat = record->seatNode.get();
     engine::Sprite* girl = m_girl.get();
     if (table && seat && girl) {
-        engine::Sprite* chip = engine::Sprite::createWithSpriteFrameName("icon_chip01.png");
+        engine::Sprite* chip = spriteOf("icon_chip01.png");
         chip->setTag(dzpk::TAG_CHIP);
         chip->setPosition(seat->getPosition());
         table->addChild(chip);
         chip->runAction(engine::Sequence::create(engine::MoveTo::create(0.5f, girl->getPosition()),
                                                  engine::FadeOut::create(0.2f),
                                                  engine::RemoveSelf::create()));
-        engine::Sprite* kiss = engine::Sprite::createWithSpriteFrameName("icon_kiss0.png");
+        engine::Sprite* kiss = spriteOf("icon_kiss0.png");
         kiss->setTag(dzpk::TAG_CHIP);
         kiss->setVisible(false);
         kiss->setPosition(girl->getPosition());

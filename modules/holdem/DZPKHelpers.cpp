@@ -2,6 +2,8 @@
 
 #include "app/MessageController.h"
 #include "engine/Node.h"
+#include "engine/Sprite.h"
+#include "engine/SpriteFrame.h"
 #include "framework/cce/CCEAnimation.h"
 #include "framework/cce/CCEReader.h"
 #include "modules/holdem/DZPKGameNormalController.h"
@@ -31,6 +33,14 @@ std::string formatText(const std::string& format, const std::vector<std::string>
 }
 
 }  // namespace dzpk
+
+engine::Sprite* spriteOf(const std::string& name) {
+    engine::Sprite* s = nullptr;
+    if (engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(name))
+        s = engine::Sprite::createWithSpriteFrameName(name);
+    if (!s) s = engine::Sprite::create(name);
+    return s ? s : engine::Sprite::create();
+}
 
 void setChildText(engine::Node* root, const std::string& name, const std::string& text) {
     if (!root) return;

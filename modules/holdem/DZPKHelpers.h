@@ -6,7 +6,8 @@
 
 namespace engine {
 class Node;
-}
+class Sprite;
+}  // namespace engine
 namespace cce {
 class CCEReader;
 }
@@ -20,6 +21,8 @@ std::string formatText(const std::string& format, const std::vector<std::string>
 
 }  // namespace dzpk
 
+// A sprite of the sprite frame, else of the image file, else an empty one (never null).
+engine::Sprite* spriteOf(const std::string& name);
 // Sets the text of the named child (label or text widget) of a loaded layout's root.
 void setChildText(engine::Node* root, const std::string& name, const std::string& text);
 // Plays a layout animation of the reader by name; nothing without one.

@@ -20,6 +20,7 @@
 #include "engine/Sprite.h"
 #include "engine/WebSocket.h"
 #include "engine/ui/Widget.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/ListView.h"
 #include "framework/cce/CCEDirector.h"
 #include "framework/cce/CCEReader.h"
@@ -416,6 +417,114 @@ TEST_F(HoldemTableTest, ReceivedChatNeedsASeatedOwnPlayerAndAKnownPhrase) {
     log.clear();
     deliver("{\"7\":7,\"1\":5,\"100\":0,\"101\":21,\"103\":1}");
     EXPECT_FALSE(log.contains("msgFrom"));
+}
+
+}  // namespace
+
+namespace {
+
+engine::ui::Widget* buttonTagged(engine::Node* root, int tag) {
+    engine::ui::Widget* found = nullptr;
+    root->visit([&](engine::Node* n) {
+        if (!found && n->getTag() == tag && dynamic_cast<engine::ui::Button*>(n))
+            found = dynamic_cast<engine::ui::Widget*>(n);
+    });
+    return found;
+}
+
+TEST_F(HoldemTableTest, TheChatPanelSendsThePhraseIndexOrMinusTheExpression) {
+    launch();
+    deliver(info(""));
+    EXPECT_EQ(CCEManager::getInstance()->chatMessages,
+              (std::vector<std::string>{"Hello", "Quick", "Nice hand"}));
+    table_->onButton("talk");
+    ASSERT_TRUE(table_->m_chatOpen);
+    engine::Node* panel = table_->m_chatPanel.get();
+    ASSERT_NE(panel, nullptr);
+    testsupport::stepFrames(1, kDt);
+    engine::ui::Widget* third = buttonTagged(panel, 3);
+    ASSERT_NE(third, nullptr);
+    ASSERT_TRUE(engine::input::tapNode(third));
+    ASSERT_TRUE(server_.waitForReceived(3));
+    EXPECT_EQ(sent()[2], "{\"7\":7,\"100\":0,\"103\":3,\"101\":11,\"102\":-1}");
+    testsupport::stepFrames(2, kDt);  // the panel removes itself after 0.1 s
+    EXPECT_FALSE(table_->m_chatOpen);
+
+    table_->onButton("talk");
+    panel = table_->m_chatPanel.get();
+    testsupport::stepFrames(1, kDt);
+    auto* reader = dynamic_cast<cce::CCEReader*>(panel->getUserObject());
+    ASSERT_TRUE(engine::input::tapNode(reader->getWidget("chatExpTab")));
+    testsupport::stepFrames(1, kDt);
+    engine::ui::Widget* fifth = buttonTagged(panel, 5);
+    ASSERT_NE(fifth, nullptr);
+    ASSERT_TRUE(engine::input::tapNode(fifth));
+    ASSERT_TRUE(server_.waitForReceived(4));
+    EXPECT_EQ(sent()[3], "{\"7\":7,\"100\":1,\"103\":-5,\"101\":11,\"102\":-1}");
+}
+
+TEST_F(HoldemTableTest, ATouchOnASeatAsksForThePlayerAndASecondAnswerClosesThePopup) {
+    launch();
+    deliver(info(",\"9\":[{\"2\":21,\"15\":\"ann\",\"4\":2}]"));
+    engine::Vec2 seat = node("chair_6_4")->getPosition();
+    engine::input::tap(seat + engine::Vec2(65, 63));
+    ASSERT_TRUE(server_.waitForReceived(3));
+    EXPECT_EQ(sent()[2], "{\"7\":10,\"2\":21}");
+    deliver("{\"7\":10,\"1\":2,\"2\":21,\"16\":\"Ann\",\"17\":1,\"38\":12345}");
+    engine::Node* popup = table_->m_playerInfoPopup.get();
+    ASSERT_NE(popup, nullptr);
+    auto* reader = dynamic_cast<cce::CCEReader*>(popup->getUserObject());
+    EXPECT_EQ(reader->getLabel("nicknameLabel")->getString(), "Ann");
+    EXPECT_EQ(reader->getLabel("scoreLabel")->getString(), "12345");
+    EXPECT_TRUE(reader->getNode("genderGirl")->isVisible());
+    EXPECT_FALSE(reader->getNode("genderBoy")->isVisible());
+    deliver("{\"7\":10,\"1\":3,\"2\":21}");
+    EXPECT_EQ(table_->m_playerInfoPopup.get(), nullptr);
+
+    // with the popup open a touch only closes it
+    deliver("{\"7\":10,\"1\":4,\"2\":21}");
+    size_t before = sent().size();
+    engine::input::tap(seat + engine::Vec2(65, 63));
+    testsupport::stepFrames(2, kDt);
+    EXPECT_EQ(table_->m_playerInfoPopup.get(), nullptr);
+    EXPECT_EQ(sent().size(), before);
+}
+
+TEST_F(HoldemTableTest, SittingStandingAndJoiningMoveTheSeats) {
+    launch();
+    deliver("{\"7\":19,\"1\":1,\"44\":6,\"4\":0,\"9\":[{\"2\":21,\"4\":2}]}");  // the own player watches
+    table_->onButton("sit");
+    ASSERT_TRUE(server_.waitForReceived(3));
+    EXPECT_EQ(sent()[2], "{\"7\":12}");
+    deliver("{\"7\":12,\"1\":2,\"2\":11,\"4\":0}");  // no seat: a message, nothing else
+    EXPECT_NE(dialog(), nullptr);
+    deliver("{\"7\":12,\"1\":3,\"2\":11,\"4\":3}");
+    PlayerInfo* self = table_->Self();
+    EXPECT_EQ(self->seat, 3);
+    EXPECT_EQ(self->displaySeat, 0);
+    EXPECT_TRUE(self->seatNode.get()->isVisible());
+    EXPECT_EQ(self->seatNode.get()->getPosition(), node("chair_6_0")->getPosition());
+
+    engine::LogCapture log;
+    deliver("{\"7\":4,\"1\":4,\"5\":1,\"32\":3}");
+    EXPECT_TRUE(table_->m_gameRunning);
+    deliver("{\"7\":18,\"1\":5,\"2\":31,\"15\":\"dan\",\"4\":5,\"10\":300}");  // joins during a hand
+    ASSERT_EQ(table_->m_players.size(), 3u);
+    EXPECT_EQ(table_->m_players[2]->displaySeat, 2);  // 5 + 0 - 3
+    seconds(1.0f);
+    EXPECT_EQ(table_->m_players[2]->seatNode.get()->getPosition(), node("chair_6_2")->getPosition());
+
+    table_->onButton("standup");
+    ASSERT_TRUE(testsupport::stepUntil([&] { return hasSent("{\"7\":11}"); }, 200, 1.0f / 240));
+    deliver("{\"7\":11,\"1\":6,\"2\":11}");
+    EXPECT_EQ(table_->Self()->seat, -1);
+    EXPECT_FALSE(table_->Self()->seatNode.get()->isVisible());
+    EXPECT_TRUE(node("sitTab")->isVisible());
+
+    deliver("{\"7\":5,\"1\":7,\"2\":31}");
+    seconds(1.0f);
+    EXPECT_EQ(table_->getNumFromPlayerList(31), -1);
+    EXPECT_EQ(countTagged(dzpk::TAG_SEAT), 2);
 }
 
 }  // namespace
