@@ -175,6 +175,11 @@ void DZPKPlayerSpriteController::setRaiseChipsBGPos(RaiseChipsPos pos) {
     if (engine::Node* bg = child("raise_chips_bg")) bg->setPosition(54, pos == RAISE_CHIPS_ABOVE ? 184 : -20);
 }
 
+void DZPKPlayerSpriteController::setRaiseChipsIcon(engine::Texture2D* texture) {
+    auto* icon = dynamic_cast<engine::Sprite*>(child("raise_chips_icon"));
+    if (icon && texture) icon->setTexture(texture);
+}
+
 void DZPKPlayerSpriteController::setRaiseChipsLabel(int n) {
     setNodeText(child("raise_chips_label"), std::to_string(n));
 }

@@ -8,7 +8,8 @@
 
 namespace engine {
 class Node;
-}
+class Texture2D;
+}  // namespace engine
 
 enum RaiseChipsPos { RAISE_CHIPS_ABOVE = 0, RAISE_CHIPS_BELOW = 1 };
 
@@ -38,6 +39,7 @@ class DZPKPlayerSpriteController : private cce::CCEController {
     void actionThinking() {}
     void actionLeaveRoom() {}
     void setRaiseChipsBGPos(RaiseChipsPos pos);
+    void setRaiseChipsIcon(engine::Texture2D* texture);
     void setRaiseChipsLabel(int n);
     void showChatMsg(const std::string& text);
 

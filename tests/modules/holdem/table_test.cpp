@@ -528,3 +528,61 @@ TEST_F(HoldemTableTest, SittingStandingAndJoiningMoveTheSeats) {
 }
 
 }  // namespace
+
+namespace {
+
+class HoldemWidgetTest : public testsupport::EngineTest {
+  protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        engine::FileUtils::getInstance()->setSearchPaths(
+            {std::string(GH_SOURCE_DIR) + "/tests/fixtures/holdem/"});
+        scene_ = engine::Scene::create();
+        engine::Director::getInstance()->runWithScene(scene_);
+        testsupport::stepFrames(1, kDt);
+    }
+    engine::Scene* scene_ = nullptr;
+};
+
+TEST_F(HoldemWidgetTest, SeatLabelsHoleCardsAndCategories) {
+    engine::Node* root = cce::CCEDirector::addNode(scene_, "layout/player.cce", nullptr);
+    auto* seat = DZPKPlayerSpriteController::of(root);
+    ASSERT_NE(seat, nullptr);
+    seat->setRemainChipLabel(-30);
+    EXPECT_EQ(dynamic_cast<engine::Label*>(seat->child("remain_chips_label"))->getString(), "0");
+    seat->setNicknamePos(1);
+    EXPECT_EQ(seat->child("nickname")->getPositionY(), 150);
+
+    engine::LogCapture log;
+    const int own[2] = {0, 99};
+    seat->showHoleCardsAtRight(true, own);  // 99 is no card
+    EXPECT_EQ(seat->child("card_font")->getChildrenCount(), 1u);
+    EXPECT_TRUE(log.contains("poker num == 0"));
+    EXPECT_EQ(seat->m_status, dzpk::ACTION_WAITING);
+    const int other[2] = {37, 51};
+    seat->showHoleCardsAtRight(false, other);
+    EXPECT_FALSE(seat->child("card_font")->isVisible());
+    EXPECT_TRUE(seat->child("card_back")->isVisible());
+
+    seat->showHoleCardAtCenter(false, other);
+    engine::Node* show = seat->child("card_show");
+    ASSERT_EQ(show->getChildrenCount(), 2u);
+    EXPECT_NE(show->getChildByTag(10), nullptr);
+    EXPECT_EQ(show->getChildByTag(11)->getPosition(), engine::Vec2(22, -8));
+
+    log.clear();
+    seat->setOverCardType(0);
+    seat->setOverCardType(11);
+    EXPECT_FALSE(seat->child("card_poker_hand")->isVisible());
+    seat->setOverCardType(1);
+    EXPECT_TRUE(seat->child("card_poker_hand")->isVisible());
+    EXPECT_TRUE(log.hasLine("cardsType==title_0_royalflush.png"));
+
+    seat->setAddChipLabel(300);
+    EXPECT_EQ(dynamic_cast<engine::Label*>(seat->child("add_chips_label"))->getString(), "+300");
+    testsupport::stepFrames(6, kDt);
+    EXPECT_FALSE(seat->child("add_chips_label")->isVisible());
+    EXPECT_EQ(seat->child("add_chips_label")->getPosition(), engine::Vec2(63, 30));
+}
+
+}  // namespace
