@@ -32,15 +32,18 @@ class ZoneCellTest : public screentest::ScreenTest {
         write("layout/zone_item.cce",
               "<Layout name=\"cellRoot\" width=\"200\" height=\"300\">\n  <Component name=\"" + controller +
                   "\"/>\n" + lists +
-                  "  <Button name=\"cellBtn\" textureNormal=\"button.png\" positionX=\"100\" positionY=\"150\"/>\n"
-                  "  <Sprite name=\"imageSprite\"/><Sprite name=\"imageSprite1\"/><Sprite name=\"imageSprite2\"/>\n"
+                  "  <Button name=\"cellBtn\" textureNormal=\"button.png\" positionX=\"100\" "
+                  "positionY=\"150\"/>\n"
+                  "  <Sprite name=\"imageSprite\"/><Sprite name=\"imageSprite1\"/><Sprite "
+                  "name=\"imageSprite2\"/>\n"
                   "  <Sprite name=\"titleSprite\"/><Sprite name=\"icon1\"/>\n"
                   "  <Label name=\"requireLabel\" text=\"\" fontSize=\"18\"/>\n"
                   "  <Label name=\"onlineLabel\" text=\"%d online\" fontSize=\"18\"/>\n"
                   "  <Label name=\"lowLabel\" text=\"bet %d\" fontSize=\"18\"/>\n"
                   "  <Label name=\"maxLabel\" text=\"max %" +
-                  std::string(controller == "DDZZoneItemController" || controller == "DZPKZoneItemController" ? "s"
-                                                                                                               : "d") +
+                  std::string(controller == "DDZZoneItemController" || controller == "DZPKZoneItemController"
+                                  ? "s"
+                                  : "d") +
                   "\" fontSize=\"18\"/>\n</Layout>\n");
     }
     void SetUp() override {
@@ -79,7 +82,8 @@ TEST_F(ZoneCellTest, CoinsAreCheckedAgainstTheZoneLimitsAsWholeNumbers) {
         int tip;  // 0 launch, 1 too few, 2 too many
     };
     const Case cases[] = {
-        {100, 0, 0}, {99, 0, 1}, {500, 500, 0}, {501, 500, 2}, {5000000000LL, 0, 0}, {5000000000LL, 500, 2},
+        {100, 0, 0},           {99, 0, 1},           {500, 500, 0},
+        {501, 500, 2},         {5000000000LL, 0, 0}, {5000000000LL, 500, 2},
         {-4294967196LL, 0, 1},  // would read as 100 if cut to 32 bits
     };
     for (const Game& g : kGames) {
@@ -118,8 +122,8 @@ TEST_F(ZoneCellTest, ArtLevelsAndSpecialPositions) {
         const char* controller;
         int zoneType;
         int index;
-        int level;            // art list used; 0: none shown
-        const char* opens;    // layout opened instead of the check, or ""
+        int level;          // art list used; 0: none shown
+        const char* opens;  // layout opened instead of the check, or ""
         const char* imageSprite;
         size_t entry;
     };
