@@ -148,5 +148,5 @@ void RecommendController::onRecommendClicked(App* app) {
         engine::log("recommend refused address");
         return;
     }
-    engine::Application::getInstance()->openURL(app->url);
+    if (engine::Application* application = engine::Application::getInstance()) application->openURL(app->url);
 }

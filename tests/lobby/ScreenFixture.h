@@ -165,7 +165,11 @@ class ScreenTest : public nettest::DirectorNetTest {
     // Frames until n requests reached the path and their replies had time to arrive.
     bool waitFor(const std::string& path, size_t n = 1) {
         bool ok = until([&]() { return requestsTo(path).size() >= n; });
-        settle();
+        // the reply's way back to the main thread
+        for (int i = 0; i < 200; ++i) {
+            testsupport::stepFrames(1);
+            testsupport::waitBriefly();
+        }
         return ok;
     }
 

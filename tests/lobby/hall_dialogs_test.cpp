@@ -395,7 +395,11 @@ TEST_F(HallDialogTest, RecommendedAppsListWithTheirIconsAndOpenOnlyWebAddresses)
     EXPECT_FLOAT_EQ(icon->getScaleX() * icon->getContentSize().width, 140);
     EXPECT_FLOAT_EQ(list(root)->getRequestedInnerContainerSize().width, 400);  // whole points
 
-    auto* app = engine::Application::getInstance();
+    struct Host : engine::Application {
+        bool applicationDidFinishLaunching() override { return true; }
+    } host;
+    engine::Application* app = engine::Application::getInstance();
+    ASSERT_NE(app, nullptr);
     size_t before = app->openedURLs().size();
     tap(find(item(root, 0), "visit"));
     tap(find(item(root, 1), "visit"));

@@ -233,9 +233,9 @@ TEST_F(ZoneCellTest, AnEmptyAddressIsLookedUpOnceAndAFailureLetsThePlayerPressAg
     server_.route("GET", "/rest/GameService/zone_address", Reply::json(R"({"other":1})"));
     engine::LogCapture log;
     tap(button);
-    ASSERT_TRUE(waitFor("/rest/GameService/zone_address", 2));
-    EXPECT_TRUE(log.hasLine("show message G21"));
+    ASSERT_TRUE(until([&]() { return log.hasLine("show message G21"); }));
     EXPECT_TRUE(launches_.empty());
+    find(zones_, "messageRoot")->removeFromParent();
     server_.route("GET", "/rest/GameService/zone_address", Reply::json("", 500));
     tap(button);
     EXPECT_TRUE(waitFor("/rest/GameService/zone_address", 3));
