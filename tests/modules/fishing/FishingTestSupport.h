@@ -34,6 +34,7 @@ class FishingTest : public LayoutTest {
         std::ifstream in(std::string(GH_SOURCE_DIR) + "/tests/fixtures/fishing/image/game0.plist");
         std::ofstream(dir_ + "image/game0.plist") << in.rdbuf();
         writePng("image/fishsheet.png", 128, 128);
+        writePng("btn.png", 40, 40);
         engine::Director::getInstance()->getOpenGLView()->setDesignResolutionSize(
             1024, 768, engine::ResolutionPolicy::EXACT_FIT);
         d_ = cce::CCEDirector::getInstance();

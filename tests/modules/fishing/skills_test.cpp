@@ -16,6 +16,35 @@ class FishingSkillTest : public FishingTest {
     }
 };
 
+TEST_F(FishingSkillTest, TheButtonsOfTheLayout) {
+    openReady();
+    const struct {
+        const char* button;
+        int level;
+    } steps[] = {{"addBtn5", 5}, {"addBtn5", 6}, {"addBtn5", 7}, {"addBtn5", 7}, {"subtractBtn5", 6}};
+    for (const auto& s : steps) {
+        ASSERT_TRUE(engine::input::clickNamed(s.button)) << s.button;
+        EXPECT_EQ(game_->getLevel(), s.level) << s.button;
+    }
+    for (int i = 0; i < 8; ++i) engine::input::clickNamed("subtractBtn5");
+    EXPECT_EQ(game_->getLevel(), 1);
+    EXPECT_TRUE(game_->bullets().empty());  // no shot from the cannon's area
+
+    ASSERT_TRUE(engine::input::clickNamed("jineng2"));
+    EXPECT_EQ(game_->getSkillMode(), 2);
+    engine::input::clickNamed("addBtn5");  // the level stays in mode 2
+    EXPECT_EQ(game_->getLevel(), 11);
+    ASSERT_TRUE(engine::input::clickNamed("jineng1"));
+    EXPECT_EQ(game_->getSkillMode(), 1);
+    ASSERT_TRUE(engine::input::clickNamed("jineng1"));
+    EXPECT_EQ(game_->getLevel(), 1);
+
+    int64_t coins = game_->getCoins();
+    ASSERT_TRUE(engine::input::clickNamed("zhadanBtn"));
+    EXPECT_EQ(game_->getPropCount(1), 3);
+    EXPECT_EQ(game_->getCoins(), coins - 100);
+}
+
 TEST_F(FishingSkillTest, NoSkillBeforeItsFirstCoolDown) {
     open();
     for (int s = 1; s <= 3; ++s) {
