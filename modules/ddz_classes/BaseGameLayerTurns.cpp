@@ -236,6 +236,8 @@ void BaseGameLayer::showRolePictures(bool cloud) {
 void BaseGameLayer::showBottomCards(const protocol::RCards& dipai, float y) {
     for (int i = 0; i < 3; ++i) removeTag(this, 437 + i);
     if (dipai.card_size() != 3) return;
+    for (int i = 0; i < 3; ++i)
+        if (!CardUtils::isValidCode(dipai.card(i))) return;
     for (int i = 0; i < 3; ++i) {
         SmallCardSprite* c = SmallCardSprite::create(dipai.card(i), false);
         c->setPosition(VisibleRect::leftTop() + Vec2(45.0f + 30.0f * static_cast<float>(i), y));

@@ -191,14 +191,15 @@ void GameTopController::onEnter() {
     CCEController::onEnter();
     bind();
     engine::Node* owner = getOwner();
-    table_ =
+    BaseGameLayer* t =
         owner && owner->getParent() ? dynamic_cast<BaseGameLayer*>(owner->getParent()->getParent()) : nullptr;
+    table_ = engine::WeakRef<engine::Node>(t);
     if (auto* title = dynamic_cast<engine::Sprite*>(titleSprite_))
-        title->setSpriteFrame(titleFrame(table_ && table_->getZone() ? table_->getZone()->index : 1));
+        title->setSpriteFrame(titleFrame(t && t->getZone() ? t->getZone()->index : 1));
     onClick(quitBtn_, [this]() { quitClicked(); });
     onClick(robotBtn_, [this]() {
         setShown(robotBtn_, false);
-        if (table_) table_->tuoguanCallback();
+        if (BaseGameLayer* t = table()) t->tuoguanCallback();
     });
     onClick(chatBtn_, [this]() { chatClicked(); });
     onClick(countBtn_, [this]() {
@@ -231,10 +232,15 @@ void GameTopController::showClock() {
     label->setString(text);
 }
 
+BaseGameLayer* GameTopController::table() const {
+    return dynamic_cast<BaseGameLayer*>(table_.get());
+}
+
 void GameTopController::quitClicked() {
-    if (!table_) return;
-    if (table_->isPlaying()) {
-        table_->setQuitting(true);
+    BaseGameLayer* t = table();
+    if (!t) return;
+    if (t->isPlaying()) {
+        t->setQuitting(true);
         ConfirmController::confirm(getOwner(), ddzText("msg84"), [this](engine::Ref*) { quitGame(); });
         return;
     }
@@ -308,7 +314,7 @@ void GameTopController::hideChat() {
     }
 }
 void GameTopController::quitGame() {
-    if (table_) table_->setQuitting(true);
+    if (BaseGameLayer* t = table()) t->setQuitting(true);
     NetworkManager::sharedNetworkManager()->quitRoom();
 }
 

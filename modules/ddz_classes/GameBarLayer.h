@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/CCEManager.h"
+#include "engine/Ref.h"
 #include "engine/Scene.h"
 #include "framework/cce/CCEComponent.h"
 
@@ -81,7 +82,8 @@ class GameTopController : public cce::CCEController {
 
   private:
     void bind();
-    BaseGameLayer* table_ = nullptr;
+    BaseGameLayer* table() const;
+    engine::WeakRef<engine::Node> table_;
     engine::Node* titleSprite_ = nullptr;
     engine::Node* quitBtn_ = nullptr;
     engine::Node* robotBtn_ = nullptr;

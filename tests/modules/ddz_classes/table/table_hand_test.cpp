@@ -14,6 +14,7 @@
 #include "host/TcpRoomSocket.h"
 #include "modules/ddz_classes/BaseGameLayer.h"
 #include "modules/ddz_classes/CardSprites.h"
+#include "modules/ddz_classes/GameBarLayer.h"
 #include "modules/ddz_classes/GameScene.h"
 #include "modules/ddz_classes/LaiziGameLayer.h"
 #include "modules/ddz_classes/NormalGameLayer.h"
@@ -399,6 +400,61 @@ TEST_F(HandTest, ReconnectionRebuildsTheHandAndOpensTheTurn) {
     EXPECT_EQ(t->getChildByTag(630), nullptr);  // a count of 40 is ignored
     ASSERT_NE(button(t, 440), nullptr);         // the landlord's turn
     EXPECT_NE(t->getChildByTag(446), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+engine::Node* named(engine::Node* root, const std::string& name) {
+    engine::Node* found = nullptr;
+    root->visit([&](engine::Node* n) {
+        if (!found && n->getName() == name) found = n;
+    });
+    return found;
+}
+
+bool hasLabel(engine::Node* root, const std::string& text) {
+    bool found = false;
+    root->visit([&](engine::Node* n) {
+        if (auto* l = dynamic_cast<engine::Label*>(n))
+            if (l->getString() == text) found = true;
+    });
+    return found;
+}
+
+TEST_F(HandTest, QuitAsksFirstDuringAHandAndLeavesAtOnceOtherwise) {
+    BaseGameLayer* t = start(17, kHand);
+    engine::Node* quit = named(t, "quitBtn");
+    ASSERT_NE(quit, nullptr);
+    ASSERT_TRUE(engine::input::tapNode(quit));
+    step(0.1f);
+    EXPECT_TRUE(t->isQuitting());
+    EXPECT_TRUE(hasLabel(t, "quit during a hand?"));
+    EXPECT_NE(table(), nullptr);  // still at the table until OK
+    // after the hand, the same button leaves without asking
+    feed("messagetype: RCardEndResult cardendresult { tableid: 3 spring: false bomb: 0 bet: 30 dzpos: 1 }");
+    step(0.1f);
+    ASSERT_FALSE(t->isPlaying());
+    ASSERT_TRUE(engine::input::tapNode(quit));
+    ASSERT_TRUE(testsupport::stepUntil([&] { return table() == nullptr; }, 1200));
+}
+
+TEST_F(HandTest, CounterShowsOnTheTopBar) {
+    BaseGameLayer* t = start(17, kHand);
+    auto* bar = dynamic_cast<GameBarLayer*>(t->getChildByTag(406));
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(bar->getController(), nullptr);
+    feed(
+        "messagetype: RCardActionResult cardactionresult { positionid: 1 tableid: 16 cardactiontype: "
+        "CARD_CHU "
+        "end: false isfirstcard: true cardchu { card: 54 } cardtype: 13 }");
+    step(0.1f);
+    EXPECT_EQ(bar->getController()->countLabel(14)->getString(), "0");
+    EXPECT_EQ(bar->getController()->countLabel(0)->getString(), "4");
+    EXPECT_STREQ(GameTopController::titleFrame(7), "title_lz_cj.png");
+    EXPECT_STREQ(GameTopController::titleFrame(0), "title_jd_xs.png");
+    EXPECT_STREQ(GameTopController::titleFrame(15), "title_lz_hy.png");
 }
 
 }  // namespace
