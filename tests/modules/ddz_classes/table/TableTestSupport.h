@@ -64,6 +64,7 @@ inline void addTableFrames() {
     addFrame("paixunbg.png", 400, 300);
     addFrame("msg_tipbg.png", 200, 80);
     addFrame("msg_tipbg_right.png", 200, 80);
+    addFrame("block_chat_bg1.png", 300, 80);
 }
 
 inline void writePng(const std::string& path, int w, int h) {

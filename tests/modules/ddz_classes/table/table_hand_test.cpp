@@ -10,6 +10,7 @@
 #include "engine/LabelAtlas.h"
 #include "engine/Log.h"
 #include "engine/UserDefault.h"
+#include "engine/ui/ListView.h"
 #include "host/InProcessJavaSide.h"
 #include "host/TcpRoomSocket.h"
 #include "modules/ddz_classes/BaseGameLayer.h"
@@ -455,6 +456,50 @@ TEST_F(HandTest, CounterShowsOnTheTopBar) {
     EXPECT_STREQ(GameTopController::titleFrame(7), "title_lz_cj.png");
     EXPECT_STREQ(GameTopController::titleFrame(0), "title_jd_xs.png");
     EXPECT_STREQ(GameTopController::titleFrame(15), "title_lz_hy.png");
+}
+
+}  // namespace
+
+namespace {
+
+DDZChatController* chatOf(engine::Node* root) {
+    DDZChatController* found = nullptr;
+    root->visit([&](engine::Node* n) {
+        for (engine::Component* c : n->getComponents())
+            if (auto* chat = dynamic_cast<DDZChatController*>(c)) found = chat;
+    });
+    return found;
+}
+
+TEST_F(HandTest, ChatPanelSendsThePhraseOrExpressionChosen) {
+    BaseGameLayer* t = start(17, kHand);
+    engine::Node* chatBtn = named(t, "chatBtn");
+    ASSERT_NE(chatBtn, nullptr);
+    EXPECT_TRUE(chatBtn->isVisible());
+    ASSERT_TRUE(engine::input::tapNode(chatBtn));
+    step(0.1f);
+    DDZChatController* chat = chatOf(t);
+    ASSERT_NE(chat, nullptr);
+    ASSERT_NE(chat->getListView(), nullptr);
+    EXPECT_EQ(chat->getListView()->getItems().size(), 11u);
+    engine::Node* row = chat->getListView()->getItems()[2];
+    engine::Node* phrase3 = row->getChildByTag(3);
+    ASSERT_NE(phrase3, nullptr);
+    chat->btnClick(phrase3);
+    RMessageWrapper sent = lastSent(1);
+    EXPECT_EQ(sent.messagetype(), RMessageWrapper::RGameMessage);
+    EXPECT_EQ(sent.gamemessage().contentidx(), 3);
+    EXPECT_EQ(sent.gamemessage().userid(), 1001);
+    step(0.2f);
+    EXPECT_EQ(chatOf(t), nullptr);  // the panel removed itself
+    // the expressions tab: without the GIFs no button is offered
+    ASSERT_TRUE(engine::input::tapNode(chatBtn));
+    step(0.1f);
+    chat = chatOf(t);
+    ASSERT_NE(chat, nullptr);
+    chat->showTab(1);
+    EXPECT_EQ(chat->getListView()->getItems().size(), 3u);
+    EXPECT_EQ(chat->getListView()->getItems()[0]->getChildByTag(1), nullptr);
 }
 
 }  // namespace

@@ -209,6 +209,14 @@ TEST_F(TableSceneTest, StartSeatsAndOpponentsComeAndGo) {
     EXPECT_TRUE(t->getAvatarMenu()->getChildren().empty());
 }
 
+TEST_F(TableSceneTest, NobodyAnsweringTheSeatRequestLeavesAfterThirtySeconds) {
+    launch(7);
+    ASSERT_TRUE(engine::input::tapNode(button(table(), 411)));
+    step(29.5f);
+    ASSERT_NE(scene(), nullptr);
+    ASSERT_TRUE(testsupport::stepUntil([&] { return scene() == nullptr; }, 1200));
+}
+
 TEST_F(TableSceneTest, FriendRoomStartsByItselfAfterOneSecond) {
     launch(7, 12);
     BaseGameLayer* t = table();
