@@ -10,6 +10,7 @@
 #include "app/CCEManager.h"
 #include "app/FunctionFactory.h"
 #include "app/GameLaunchers.h"
+#include "engine/Audio.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Input.h"
@@ -17,6 +18,7 @@
 #include "engine/Log.h"
 #include "engine/Node.h"
 #include "engine/Scene.h"
+#include "engine/UserDefault.h"
 #include "engine/Sprite.h"
 #include "engine/WebSocket.h"
 #include "engine/ui/Widget.h"
@@ -583,6 +585,88 @@ TEST_F(HoldemWidgetTest, SeatLabelsHoleCardsAndCategories) {
     testsupport::stepFrames(6, kDt);
     EXPECT_FALSE(seat->child("add_chips_label")->isVisible());
     EXPECT_EQ(seat->child("add_chips_label")->getPosition(), engine::Vec2(63, 30));
+}
+
+}  // namespace
+
+namespace {
+
+int played(const std::string& path) {
+    int n = 0;
+    for (const auto& c : engine::AudioEngine::getInstance()->calls())
+        if (c.op == "play" && c.path == path) ++n;
+    return n;
+}
+
+TEST_F(HoldemTableTest, AHandDealsHoleCardsPlaysVoicesAndShowsTheOwnCategory) {
+    launch();
+    deliver(info(",\"9\":[{\"2\":21,\"4\":2,\"17\":1}]"));
+    engine::AudioEngine::getInstance()->clearCalls();
+    deliver("{\"7\":18,\"1\":2,\"2\":31,\"4\":5}");  // between hands: no entry sound
+    EXPECT_EQ(played("sound/enter1.mp3"), 0);
+    deliver("{\"7\":4,\"1\":3,\"5\":1,\"32\":4}");
+    deliver("{\"7\":18,\"1\":4,\"2\":32,\"4\":6}");
+    EXPECT_EQ(played("sound/enter1.mp3"), 1);
+    ASSERT_NE(table_->m_room->dealerButton.get(), nullptr);
+    EXPECT_EQ(table_->m_room->dealerButton.get()->getPosition(),
+              node("chair_6_0")->getPosition() + engine::Vec2(-63, 66));
+
+    deliver("{\"7\":14,\"1\":5,\"26\":[12,25],\"32\":4,\"10\":1000}");
+    EXPECT_EQ(played("sound/fapai.mp3"), 2 * 4);  // two cards for each of the four seated players
+    seconds(2.0f);
+    auto* own = DZPKPlayerSpriteController::of(table_->Self()->seatNode.get());
+    EXPECT_EQ(own->child("card_font")->getChildrenCount(), 2u);
+    auto* ann = DZPKPlayerSpriteController::of(table_->m_players[1]->seatNode.get());
+    EXPECT_TRUE(ann->child("card_back")->isVisible());
+    EXPECT_EQ(ann->child("card_font")->getChildrenCount(), 0u);
+
+    deliver("{\"7\":3,\"1\":6,\"2\":21,\"18\":1,\"10\":900,\"22\":100,\"23\":100}");
+    EXPECT_EQ(played("sound/call_girl.mp3"), 1);
+    EXPECT_TRUE(node("waitTab")->isVisible());
+    deliver("{\"7\":1,\"1\":7,\"2\":11,\"10\":1000,\"22\":0,\"23\":100,\"21\":[200]}");
+    EXPECT_EQ(played("sound/on_turn.mp3"), 1);
+    EXPECT_TRUE(node("actionTab")->isVisible());
+    ASSERT_NE(table_->Self()->thinkRing.get(), nullptr);
+    table_->onButton("call");
+    deliver("{\"7\":3,\"1\":8,\"2\":11,\"18\":1,\"10\":900,\"22\":100,\"23\":100}");
+    EXPECT_FALSE(table_->Self()->thinkRing.get()->isVisible());
+
+    // the flop: the own category shows after 3 s; the round's bets go to the pot
+    deliver("{\"7\":15,\"1\":9,\"36\":1,\"26\":[0,1,2],\"11\":[200],\"29\":9}");
+    EXPECT_EQ(table_->m_players[1]->roundChips, 0);
+    seconds(2.5f);
+    EXPECT_FALSE(own->child("card_type_label")->isVisible());
+    seconds(1.0f);
+    EXPECT_TRUE(own->child("card_type_label")->isVisible());
+    EXPECT_EQ(dynamic_cast<engine::Label*>(own->child("card_type_label"))->getString(), "One pair");
+    EXPECT_EQ(played("sound/fapai1.mp3"), 3);
+    ASSERT_EQ(table_->m_room->potNodes.size(), 1u);
+    EXPECT_EQ(table_->m_room->potNodes[0].get()->getPosition(), node("potChip1")->getPosition());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HoldemTableTest, AReceivedTipMovesTheTippersChipsUnlessMessagesAreOff) {
+    launch();
+    deliver(info(",\"9\":[{\"2\":21,\"16\":\"Ann\",\"4\":2,\"10\":500}]"));
+    engine::UserDefault::getInstance()->setBoolForKey("enable_recvmesg", false);
+    deliver("{\"7\":8,\"1\":2,\"2\":21,\"10\":480,\"14\":20}");
+    EXPECT_EQ(table_->m_players[1]->chips, 500);
+    engine::UserDefault::getInstance()->setBoolForKey("enable_recvmesg", true);
+    deliver("{\"7\":8,\"1\":3,\"2\":21,\"10\":480,\"14\":20}");
+    EXPECT_EQ(table_->m_players[1]->chips, 480);
+    auto* ann = DZPKPlayerSpriteController::of(table_->m_players[1]->seatNode.get());
+    EXPECT_EQ(dynamic_cast<engine::Label*>(ann->child("remain_chips_label"))->getString(), "480");
+    EXPECT_EQ(countTagged(dzpk::TAG_CHIP), 2);  // the chip to the girl and the kiss back
+    seconds(2.5f);
+    EXPECT_EQ(countTagged(dzpk::TAG_CHIP), 0);
+    // the own player by default; unknown tippers change nothing
+    deliver("{\"7\":8,\"1\":4,\"10\":70}");
+    EXPECT_EQ(table_->Self()->chips, 70);
+    deliver("{\"7\":8,\"1\":5,\"2\":99,\"10\":1}");
+    EXPECT_EQ(table_->Self()->chips, 70);
 }
 
 }  // namespace
