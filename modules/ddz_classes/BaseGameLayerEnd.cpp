@@ -7,6 +7,10 @@
 #include "engine/ActionInstant.h"
 #include "engine/ActionInterval.h"
 #include "engine/Application.h"
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/RenderTexture.h"
+#include "engine/Scene.h"
 #include "engine/Label.h"
 #include "engine/LabelAtlas.h"
 #include "engine/Log.h"
@@ -307,8 +311,17 @@ void BaseGameLayer::shareSnapshot(engine::Ref* sender) {
     if (!item) return;
     int tag = item->getTag();
     if (tag != 1 && tag != 2) return;
-    std::string file;
-    if (!GameUtils::getScreenData(file)) return;
+    engine::Director* d = engine::Director::getInstance();
+    engine::Scene* scene = d->getRunningScene();
+    engine::Size size = d->getWinSize();
+    engine::RenderTexture* rt =
+        engine::RenderTexture::create(static_cast<int>(size.width), static_cast<int>(size.height));
+    if (!scene || !rt) return;
+    rt->begin();
+    scene->visit([rt](engine::Node* n) { rt->recordVisit(n); });
+    rt->end();
+    if (!rt->saveToFile("screenShot.png")) return;
+    std::string file = engine::FileUtils::getInstance()->getWritablePath() + "screenShot.png";
     std::string text = cce::CCEDirector::getInstance()->getResource("ddz", tag == 1 ? "msg14" : "msg15");
     fn::FunctionFactory::getInstance()->invoke("weixin", text + " " + file);
 }

@@ -503,3 +503,30 @@ TEST_F(HandTest, ChatPanelSendsThePhraseOrExpressionChosen) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(HandTest, StreakPopupSharesASnapshot) {
+    java_.setService("weixin", [](const std::string& arg) { return arg == "checkInstalled" ? "true" : ""; });
+    engine::UserDefault::getInstance()->setIntegerForKey(dayKey().c_str(), 2);
+    BaseGameLayer* t = start(17, kHand);
+    feed(
+        "messagetype: RCardEndResult cardendresult { tableid: 3 spring: false bomb: 0 bet: 30 dzpos: 1 "
+        "scoreend { positionid: 0 score: 200 wintype: NONGMIN_WIN } }");
+    step(4.2f);
+    engine::Node* popup = t->getChildByTag(454);
+    ASSERT_NE(popup, nullptr);
+    engine::Menu* menu = nullptr;
+    for (engine::Node* n : popup->getChildren())
+        if (auto* m = dynamic_cast<engine::Menu*>(n)) menu = m;
+    ASSERT_NE(menu, nullptr);
+    ASSERT_NE(menu->getChildByTag(1), nullptr);
+    ASSERT_NE(menu->getChildByTag(2), nullptr);
+    t->shareSnapshot(menu->getChildByTag(1));
+    auto calls = java_.callsOf("weixin");
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.back().argument.rfind("group share ", 0), 0u) << calls.back().argument;
+    EXPECT_NE(calls.back().argument.find("screenShot.png"), std::string::npos);
+}
+
+}  // namespace
