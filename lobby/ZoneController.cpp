@@ -18,13 +18,19 @@
 #include "engine/ui/ListView.h"
 #include "framework/cce/CCEDirector.h"
 #include "framework/cce/CCEReader.h"
+#include "lobby/DashboardController.h"
 #include "lobby/HallScreen.h"
 
 CCE_IMPLEMENT_CLASS(ZoneController)
 CCE_IMPLEMENT_CLASS(ZoneFriendController)
 CCE_IMPLEMENT_CLASS(ZoneMatchController)
 
-std::function<void(int, const std::string&)> ZoneFriendController::s_loadGameResource;
+// The game switch of the game list; one object serves every room entry.
+std::function<void(int, const std::string&)> ZoneFriendController::s_loadGameResource =
+    [](int appId, const std::string& code) {
+        static auto* dashboard = static_cast<DashboardController*>(DashboardController::createObject());
+        dashboard->loadGameResource(appId, code);
+    };
 
 namespace {
 

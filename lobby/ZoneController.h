@@ -52,8 +52,8 @@ class ZoneFriendController : public cce::CCEController {
     // it is a live request target, tips over its node. Used by the room list and the hall's
     // "joinRoom".
     static void enterRoom(cce::CCEController* owner, const std::string& roomId);
-    // Switches the game's resources in before a launch (the game switch's operation); set by the
-    // hall. Null: nothing to switch.
+    // Switches the game's resources in before a launch (the game list's switch; replaceable for
+    // tests). Null: nothing to switch.
     static std::function<void(int appId, const std::string& appCode)> s_loadGameResource;
 
     // The invitation text shared through "weixin".

@@ -224,6 +224,17 @@ TEST_F(ActivityTest, AVideoActivityWithoutArgumentShowsAVideoAdvertisement) {
     EXPECT_EQ(activity_->getCurrentActivity(), nullptr);
 }
 
+TEST_F(ActivityTest, TheInnerBrowserOpensOnlyWebAddresses) {
+    auto* bus = fn::FunctionFactory::getInstance();
+    bus->invoke("innerbrowser", "file:///etc/passwd");
+    EXPECT_EQ(find(root_, "browserRoot"), nullptr);
+    bus->invoke("innerbrowser", "https://pages.example/a");
+    testsupport::stepFrames(1);
+    engine::Node* browser = find(root_, "browserRoot");
+    ASSERT_NE(browser, nullptr);
+    EXPECT_EQ(browser->getParent(), root_);
+}
+
 TEST_F(ActivityTest, ClosingWithdrawsEveryCallbackAndPostsRefresh) {
     scene_->removeAllChildren();
     testsupport::stepFrames(1);
