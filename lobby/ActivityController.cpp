@@ -136,7 +136,7 @@ void ActivityController::loadActivityResult(std::vector<Activity*>& activities) 
     for (Activity* activity : activities) {
         if (!activity) continue;
         if (!isDialogAction(activity->action) && !bus->containsJavaFunction(activity->action)) continue;
-        engine::Node* item = cce::CCEDirector::addNode(m_listView, "layout/activity_item.cce", nullptr);
+        engine::Node* item = hallscreen::addListItem(m_listView, "layout/activity_item.cce", nullptr);
         cce::CCEReader* reader = hallscreen::readerOf(item);
         if (!reader) continue;
         if (engine::Label* title = reader->getLabel("title")) title->setString(activity->title);

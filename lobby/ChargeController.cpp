@@ -88,7 +88,7 @@ void ChargeController::loadChargeResult(std::vector<Product*>& products) {
     m_listView->removeAllItems();
     for (Product* product : products) {
         if (!product) continue;
-        engine::Node* item = cce::CCEDirector::addNode(m_listView, "layout/charge_item.cce", nullptr);
+        engine::Node* item = hallscreen::addListItem(m_listView, "layout/charge_item.cce", nullptr);
         cce::CCEReader* reader = hallscreen::readerOf(item);
         if (!reader) continue;
         if (engine::Label* title = reader->getLabel("title")) title->setString(product->title);

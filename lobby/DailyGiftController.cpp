@@ -114,7 +114,7 @@ void RecommendController::loadRecommendResult(rapidjson::Document& document) {
         app->icon = JsonUtil::getString(entry, "icon");
         app->url = JsonUtil::getString(entry, "url");
         m_apps.push_back(app);
-        engine::Node* item = cce::CCEDirector::addNode(m_listView, "layout/recommend_item.cce", nullptr);
+        engine::Node* item = hallscreen::addListItem(m_listView, "layout/recommend_item.cce", nullptr);
         cce::CCEReader* reader = hallscreen::readerOf(item);
         if (!reader) continue;
         if (engine::Label* title = reader->getLabel("title")) title->setString(app->title);

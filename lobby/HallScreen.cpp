@@ -162,3 +162,22 @@ const rapidjson::Value* member(const rapidjson::Value& value, const char* name) 
     return it == value.MemberEnd() ? nullptr : &it->value;
 }
 }  // namespace hallscreen
+
+#include "engine/ui/Layout.h"
+
+namespace hallscreen {
+engine::Node* addListItem(engine::ui::ListView* list, const std::string& layout, void* userData) {
+    if (!list) return nullptr;
+    auto* root = dynamic_cast<engine::Node*>(cce::CCEDirector::load(nullptr, layout, userData));
+    if (!root) return nullptr;
+    if (dynamic_cast<engine::ui::Widget*>(root)) {
+        list->pushBackCustomItem(static_cast<engine::ui::Widget*>(root));
+        return root;
+    }
+    auto* box = engine::ui::Layout::create();
+    box->setContentSize(root->getContentSize());
+    box->addChild(root);
+    list->pushBackCustomItem(box);
+    return root;
+}
+}  // namespace hallscreen

@@ -50,3 +50,9 @@ namespace hallscreen {
 // The member of an object, or null (also for a value that is no object).
 const rapidjson::Value* member(const rapidjson::Value& value, const char* name);
 }  // namespace hallscreen
+
+namespace hallscreen {
+// Loads the layout as a new entry of the list: a widget root as it is, another root inside a
+// layout of its size. The loaded root, or null.
+engine::Node* addListItem(engine::ui::ListView* list, const std::string& layout, void* userData);
+}  // namespace hallscreen

@@ -363,7 +363,7 @@ void UserController::loadUserScoresResult(rapidjson::Document& document) {
     m_listView->removeAllItems();
     for (const rapidjson::Value& entry : results->GetArray()) {
         if (!entry.IsObject()) continue;
-        engine::Node* item = cce::CCEDirector::addNode(m_listView, "layout/user_item.cce", nullptr);
+        engine::Node* item = hallscreen::addListItem(m_listView, "layout/user_item.cce", nullptr);
         cce::CCEReader* reader = hallscreen::readerOf(item);
         if (!reader) continue;
         int64_t value = JsonUtil::getInt64(entry, "value");

@@ -19,6 +19,7 @@
 #include "framework/cce/CCEDirector.h"
 #include "framework/cce/CCEReader.h"
 #include "lobby/DashboardController.h"
+#include "lobby/MainController.h"
 #include "lobby/HallScreen.h"
 
 CCE_IMPLEMENT_CLASS(ZoneController)
@@ -33,6 +34,14 @@ std::function<void(int, const std::string&)> ZoneFriendController::s_loadGameRes
     };
 
 namespace {
+
+// The hall's "joinRoom" enters rooms as the room list does.
+const bool s_roomJoiner = [] {
+    MainController::setRoomJoiner([](MainController* hall, const std::string& roomId) {
+        ZoneFriendController::enterRoom(hall, roomId);
+    });
+    return true;
+}();
 
 cce::CCEDirector* director() {
     return cce::CCEDirector::getInstance();
@@ -198,7 +207,7 @@ void ZoneFriendController::loadZoneFriendResult(rapidjson::Document& document) {
         room->zoneId = JsonUtil::getInt(entry, "zoneId");
         room->zoneType = JsonUtil::getInt(entry, "zoneType");
         m_rooms.push_back(room);
-        engine::Node* row = cce::CCEDirector::addNode(m_listView, "layout/zonefriend_item.cce", nullptr);
+        engine::Node* row = hallscreen::addListItem(m_listView, "layout/zonefriend_item.cce", nullptr);
         cce::CCEReader* reader = hallscreen::readerOf(row);
         if (!reader) continue;
         if (engine::Node* title = reader->getNode("title")) {

@@ -69,6 +69,8 @@ class ChargeTest : public HallDialogTest {
 TEST_F(ChargeTest, AProductIsBoughtWithTheFirstPaymentTypeAndTheServicesAction) {
     EXPECT_EQ(labelText(item(root_, 1), "title"), "Large");
     EXPECT_EQ(labelText(item(root_, 1), "detail"), "9000 coins");
+    // rows whose root is no widget are boxed at their size
+    EXPECT_FLOAT_EQ(list(root_)->getRequestedInnerContainerSize().height, 240);
     server_.route("POST", "/rest/GameService/pay",
                   Reply::json(R"({"action":"alipay","actionArg":"order-7"})"));
     java_.setService("alipay", [](const std::string&) { return ""; });
