@@ -173,6 +173,13 @@ class ScreenTest : public nettest::DirectorNetTest {
         return ok;
     }
 
+    // A record the test hands to the manager, freed with the test.
+    template <class T>
+    T* own(T* record) {
+        owned_.push_back(std::shared_ptr<void>(record, [](void* p) { delete static_cast<T*>(p); }));
+        return record;
+    }
+
     Zone* addZone(int id, int index, int type = 1) {
         auto* z = new Zone();
         ownedZones_.emplace_back(z);
@@ -189,6 +196,7 @@ class ScreenTest : public nettest::DirectorNetTest {
     engine::Scene* scene_ = nullptr;
     std::vector<Launch> launches_;
     std::vector<std::unique_ptr<Zone>> ownedZones_;
+    std::vector<std::shared_ptr<void>> owned_;
 };
 
 }  // namespace screentest

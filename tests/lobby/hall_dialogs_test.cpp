@@ -42,6 +42,10 @@ class HallDialogTest : public screentest::ScreenTest {
         auto* l = list(root);
         return l && i < l->getItemCount() ? l->getItem(static_cast<ssize_t>(i)) : nullptr;
     }
+    // True once the node has been freed or taken out of the scene.
+    static bool gone(const engine::WeakRef<engine::Node>& node) {
+        return !node.get() || !node.get()->getParent();
+    }
     int refreshed_ = 0;
 };
 
@@ -52,9 +56,9 @@ class ChargeTest : public HallDialogTest {
     void SetUp() override {
         HallDialogTest::SetUp();
         auto* m = CCEManager::getInstance();
-        m->payments.push_back(new Payment{"alipay", "A"});
-        m->payments.push_back(new Payment{"wxpay", "W"});
-        m->adTypes.push_back(new AdType{"ads", 1, 1});
+        m->payments.push_back(own(new Payment{"alipay", "A"}));
+        m->payments.push_back(own(new Payment{"wxpay", "W"}));
+        m->adTypes.push_back(own(new AdType{"ads", 1, 1}));
         server_.route("GET", "/rest/GameService/products",
                       Reply::json(R"([{"id":11,"title":"Small","description":"1000 coins"},
                                       {"id":12,"title":"Large","description":"9000 coins"}])"));
@@ -98,8 +102,9 @@ TEST_F(ChargeTest, AProductIsBoughtWithTheFirstPaymentTypeAndTheServicesAction) 
     EXPECT_TRUE(CCEManager::getInstance()->adTypes.empty());
     EXPECT_TRUE(CCEManager::getInstance()->userDirty);
 
+    engine::WeakRef<engine::Node> dialog(root_);
     tap(find(root_, "close"));  // nothing open: closes without a question
-    EXPECT_EQ(root_->getParent(), nullptr);
+    EXPECT_EQ(dialog.get(), nullptr);
     EXPECT_EQ(refreshed_, 1);
     EXPECT_FALSE(bus->containsFunction("pay_callback"));
     bus->invoke("iap_exit", "x");  // the Java side's again
@@ -140,8 +145,9 @@ TEST_F(ChargeTest, ClosingWithAPurchaseOpenAsksAndCancelsEveryPaymentType) {
     engine::Node* confirm = find(root_, "confirmRoot");
     ASSERT_NE(confirm, nullptr);
     EXPECT_EQ(labelText(confirm, "msg"), "T36");
+    engine::WeakRef<engine::Node> dialog(root_);
     tap(find(confirm, "ok"));
-    EXPECT_EQ(root_->getParent(), nullptr);
+    EXPECT_EQ(dialog.get(), nullptr);
     auto calls = java_.calls();
     std::vector<std::string> cancels;
     for (auto& c : calls)
@@ -215,7 +221,7 @@ TEST_F(ActivityTest, AServerActivityStartsThenWaitsForItsCallback) {
 }
 
 TEST_F(ActivityTest, AVideoActivityWithoutArgumentShowsAVideoAdvertisement) {
-    CCEManager::getInstance()->adTypes.push_back(new AdType{"videoprovider", 3, 1});
+    CCEManager::getInstance()->adTypes.push_back(own(new AdType{"videoprovider", 3, 1}));
     java_.setService("videoprovider", [](const std::string&) { return ""; });
     tap(find(item(root_, 2), "visit"));
     ASSERT_EQ(java_.callsOf("videoprovider").size(), 1u);
@@ -358,13 +364,14 @@ TEST_F(TurntableTest, AWheelThatCannotBeBuiltRefusesSpins) {
 TEST_F(HallDialogTest, TheDailyGiftMarksTheDaysReachedAndClaimsOnce) {
     addFrame("icon_gift_getted1.png");
     auto* m = CCEManager::getInstance();
-    for (int v : {100, 200, 300, 400, 500}) m->dailyGifts.push_back(new Reward{v, 0, "", ""});
+    for (int v : {100, 200, 300, 400, 500}) m->dailyGifts.push_back(own(new Reward{v, 0, "", ""}));
     m->giftDay = 3;
     m->getUser()->score = 5000000000LL;
     Reply held = Reply::json("{}");
     held.hold = true;
     server_.route("POST", "/rest/GameService/daygift", held);
     engine::Node* root = open("layout/dailygift.cce");
+    engine::WeakRef<engine::Node> first(root);
     EXPECT_EQ(labelText(root, "dayGoldNum3"), "300");
     EXPECT_EQ(labelText(root, "dayGoldNum6"), "0");
     for (int i = 1; i <= 7; ++i)
@@ -374,7 +381,7 @@ TEST_F(HallDialogTest, TheDailyGiftMarksTheDaysReachedAndClaimsOnce) {
     tap(find(root, "onGainClicked"));
     ASSERT_TRUE(server_.waitForHeld(1));
     server_.releaseHeld();
-    ASSERT_TRUE(until([&]() { return root->getParent() == nullptr; }));
+    ASSERT_TRUE(until([&]() { return gone(first); }));
     EXPECT_EQ(requestsTo("/rest/GameService/daygift").size(), 1u);
     EXPECT_EQ(m->getUser()->score, 5000000300LL);
     EXPECT_EQ(m->giftDay, 0);
@@ -384,8 +391,9 @@ TEST_F(HallDialogTest, TheDailyGiftMarksTheDaysReachedAndClaimsOnce) {
     m->giftDay = 2;
     server_.route("POST", "/rest/GameService/daygift", Reply::json("{}", 500));
     root = open("layout/dailygift.cce");
+    engine::WeakRef<engine::Node> second(root);
     tap(find(root, "onGainClicked"));
-    ASSERT_TRUE(until([&]() { return root->getParent() == nullptr; }));
+    ASSERT_TRUE(until([&]() { return gone(second); }));
     EXPECT_EQ(m->getUser()->score, 5000000300LL);
     root = open("layout/dailygift.cce");
     EXPECT_FALSE(root->isVisible());
