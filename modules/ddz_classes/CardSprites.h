@@ -54,7 +54,7 @@ class CardSprite : public engine::Sprite {
     engine::Vec2 touchStart_;
     bool beganOnMe_ = false;
     std::set<float> slidePoints_;
-    long long lastTap_ = -100000;
+    long long lastTap_ = -(1LL << 62);
     engine::EventListenerTouchOneByOne* listener_ = nullptr;
 };
 

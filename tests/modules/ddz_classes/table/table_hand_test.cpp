@@ -530,3 +530,36 @@ TEST_F(HandTest, StreakPopupSharesASnapshot) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(HandTest, AvatarsOpenThePlayerPopup) {
+    static Player own;
+    own.nickname = "me";
+    own.score = 150;
+    own.wincount = 1;
+    own.totalcount = 4;
+    Player* kept = CCEManager::getInstance()->player;
+    CCEManager::getInstance()->player = &own;
+    BaseGameLayer* t = start(17, kHand);
+    engine::Node* self = t->getChildByTag(408);
+    ASSERT_NE(self, nullptr);
+    ASSERT_TRUE(engine::input::tapNode(self));
+    step(0.1f);
+    PlayerLayer* popup = nullptr;
+    for (engine::Node* n : t->getChildren())
+        if (auto* p = dynamic_cast<PlayerLayer*>(n)) popup = p;
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(hasLabel(popup, "name me"));
+    EXPECT_TRUE(hasLabel(popup, "level level51"));
+    EXPECT_TRUE(hasLabel(popup, "wins 25.0"));
+    // an opponent without games shows rates of 0
+    Player none;
+    none.nickname = "ann";
+    auto lines = PlayerLayer::lines(none);
+    EXPECT_EQ(lines[3], "wins 0.0");
+    EXPECT_EQ(lines[4], "runs 0.0");
+    CCEManager::getInstance()->player = kept;
+}
+
+}  // namespace

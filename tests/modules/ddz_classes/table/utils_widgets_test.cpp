@@ -158,6 +158,19 @@ TEST_F(CardTouchTest, SlideAcrossTheHandTogglesEveryCardOnce) {
     for (CardSprite* c : cards) EXPECT_FALSE(c->isMasked());
 }
 
+TEST_F(CardTouchTest, QuickDoubleTapOnTheUpperTableLowersRaisedCards) {
+    auto cards = layHand(3, 40);
+    cards[0]->setPulled(true, false);
+    cards[2]->setPulled(true, false);
+    // two taps well away from the hand, at once on the wall clock
+    engine::input::tap(Vec2(700, 500));
+    engine::input::tap(Vec2(700, 500));
+    testsupport::stepFrames(10);
+    EXPECT_FALSE(cards[0]->isPulled());
+    EXPECT_FALSE(cards[2]->isPulled());
+    EXPECT_FALSE(cards[1]->isPulled());
+}
+
 TEST_F(WidgetTest, ShownHandRows) {
     std::vector<int> twelve = {3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14};
     CardShowSprite* left = CardShowSprite::create(twelve, POSITION_LEFT, true, -1, -1);
