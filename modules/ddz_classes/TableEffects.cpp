@@ -502,3 +502,37 @@ void PlaneLayer::onEnter() {
         engine::MoveTo::create(1.2f, VisibleRect::left() - Vec2(w, 0)),
         engine::CallFunc::create([this]() { removeFromParentAndCleanup(true); }), nullptr));
 }
+
+// --- unused by the table
+
+ScoreTipSprite* ScoreTipSprite::create(EScoreTipType type) {
+    ScoreTipSprite* s = adopt(new ScoreTipSprite());
+    s->type_ = type;
+    return s;
+}
+
+void ScoreTipSprite::onEnter() {
+    Sprite::onEnter();
+    if (type_ == SCORE_TIP_MIN)
+        addChild(AnimateCry::create());
+    else
+        addChild(AnimateSmile::create());
+    addChild(ddz::frameSprite(type_ == SCORE_TIP_MIN ? "minscore.png" : "maxscore.png"));
+    runAction(
+        engine::Sequence::create(engine::DelayTime::create(2.0f), engine::RemoveSelf::create(), nullptr));
+}
+
+EllipseMove* EllipseMove::create(float duration, const Vec2& centre, float radiusX, float radiusY,
+                                 bool clockwise) {
+    EllipseMove* a = adopt(new EllipseMove());
+    a->initWithDuration(duration);
+    a->centre_ = centre;
+    a->radiusX_ = radiusX;
+    a->radiusY_ = radiusY;
+    a->clockwise_ = clockwise;
+    return a;
+}
+
+EllipseMove* EllipseMove::clone() const {
+    return create(getDuration(), centre_, radiusX_, radiusY_, clockwise_);
+}

@@ -173,3 +173,29 @@ class PlaneLayer : public engine::Layer {
     static PlaneLayer* create();
     void onEnter() override;
 };
+
+enum EScoreTipType { SCORE_TIP_MIN = 1, SCORE_TIP_MAX = 2 };
+
+// A short notice of a score limit; removes itself after 2 s.
+class ScoreTipSprite : public engine::Sprite {
+  public:
+    static ScoreTipSprite* create(EScoreTipType type);
+    void onEnter() override;
+
+  private:
+    EScoreTipType type_ = SCORE_TIP_MIN;
+};
+
+// An interval action along an ellipse whose update leaves its target alone.
+class EllipseMove : public engine::ActionInterval {
+  public:
+    static EllipseMove* create(float duration, const engine::Vec2& centre, float radiusX, float radiusY,
+                               bool clockwise);
+    void update(float) override {}
+    EllipseMove* clone() const override;
+
+  private:
+    engine::Vec2 centre_;
+    float radiusX_ = 0, radiusY_ = 0;
+    bool clockwise_ = false;
+};
