@@ -321,11 +321,25 @@ TEST_F(TurntableTest, SixRewardsMakeSixtyDegreeSectorsAndTheWheelStopsOnTheWonOn
     EXPECT_TRUE(t->isSpinning());
     tap(find(root, "pointer"));
     EXPECT_TRUE(log.hasLine("show message T26"));
-    testsupport::stepFrames(8 * 60 + 6);  // 5 + 2 + 1.5 s of turning
+    // the rewards read again after the spin are held: no new spin until they are in
+    Reply held = Reply::json(rewards(6, 101, 1));
+    held.hold = true;
+    server_.route("GET", "/rest/GameService/activity/7/rewards", held);
+    testsupport::stepFrames(515);  // 5 + 2 + 1.5 s of turning
+    ASSERT_TRUE(server_.waitForHeld(1));
+    ASSERT_TRUE(until([&]() { return log.hasLine("show tip won R2"); }));
+    testsupport::stepFrames(100);  // the closing delay
+    EXPECT_FALSE(t->isSpinning());
+    log.clear();
+    t->spin();
+    EXPECT_TRUE(log.hasLine("show message T3"));
+    EXPECT_FALSE(t->isSpinning());
+    server_.releaseHeld();
+    ASSERT_TRUE(until([&]() { return t->getRewardIndex() == 2; }));
+    EXPECT_EQ(t->getSpinsLeft(), 1);
     ASSERT_TRUE(waitFor("/rest/GameService/activity/7"));
     EXPECT_NEAR(std::fmod(table->getRotation(), 360.0f), 4170 % 360, 0.5f);
     EXPECT_EQ(CCEManager::getInstance()->getUser()->score, 4321);
-    EXPECT_TRUE(log.hasLine("show tip won R2"));
     EXPECT_EQ(refreshed_, refreshedBefore + 1);
     EXPECT_EQ(requestsTo("/rest/GameService/activity/7/rewards").size(), 2u);
 }

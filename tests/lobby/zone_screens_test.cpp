@@ -154,6 +154,20 @@ TEST_F(ZoneScreenTest, EnteringARoomOfAnUnknownZoneReadsTheGamesZonesFirst) {
     EXPECT_NE(CCEManager::getInstance()->getZone(8), nullptr);
 }
 
+TEST_F(ZoneScreenTest, ARoomWithoutAddressInAZoneWithoutAddressIsLookedUpLikeACell) {
+    engine::Node* root = open("layout/zonematch.cce");
+    auto* owner = dynamic_cast<cce::CCEController*>(root->getComponent("ZoneMatchController"));
+    addZone(8, 1);  // known, no address
+    server_.route("POST", "/rest/GameService/room/77",
+                  Reply::json(R"({"address":"","id":77,"zoneId":8,"appId":1,"appCode":"ddz"})"));
+    server_.route("GET", "/rest/GameService/zone_address", Reply::json(R"({"url":"ws://10.9.9.9:1"})"));
+    ZoneFriendController::enterRoom(owner, "77");
+    ASSERT_TRUE(until([&]() { return !launches_.empty(); }));
+    EXPECT_EQ(requestsTo("/rest/GameService/zone_address")[0].query, "id=8");
+    EXPECT_EQ(launches_[0].name, "appddz");
+    EXPECT_EQ(launches_[0].text, "8 77 ws://10.9.9.9:1");
+}
+
 TEST_F(ZoneScreenTest, RefusedRoomEntriesShowTheirTipAndLaunchNothing) {
     engine::Node* root = open("layout/zonematch.cce");
     auto* owner = dynamic_cast<cce::CCEController*>(root->getComponent("ZoneMatchController"));
