@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "app/FunctionFactory.h"
 #include "app/JavaBridge.h"
 #include "engine/Application.h"
 #include "engine/Director.h"
@@ -28,7 +29,7 @@ void onSignal(int) {
 void usage() {
     std::printf(
         "usage: gamehall_host [--frames N] [--seconds S] [--fast] [--assets DIR] [--writable DIR]\n"
-        "                    [--channel C] [--weixin] [--baidugame] [--pay] [--layout FILE]\n"
+        "                    [--channel C] [--weixin] [--baidugame] [--pay] [--layout FILE] [--service URL]\n"
         "  --frames N    stop after N frames\n"
         "  --seconds S   stop after S seconds of simulated time\n"
         "  --fast        do not wait between frames\n"
@@ -36,7 +37,8 @@ void usage() {
         "  --weixin      WeChat counts as installed\n"
         "  --baidugame   the Baidu game SDK counts as installed\n"
         "  --pay         the Java side offers \"pay\"\n"
-        "  --layout FILE load and run a layout (search paths: the assets folder) and print its tree\n");
+        "  --layout FILE load and run a layout (search paths: the assets folder) and print its tree\n"
+        "  --service URL the game service's address instead of the built-in default\n");
 }
 }  // namespace
 
@@ -46,6 +48,7 @@ int main(int argc, char** argv) {
     bool fast = false;
     host::JavaSideConfig java;
     std::string layout;
+    std::string service;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : ""; };
@@ -63,6 +66,8 @@ int main(int argc, char** argv) {
             java.baidugameInstalled = true;
         } else if (a == "--pay") {
             java.payPresent = true;
+        } else if (a == "--service") {
+            service = next();
         } else if (a == "--layout") {
             layout = next();
         } else if (a == "--assets") {
@@ -84,6 +89,7 @@ int main(int argc, char** argv) {
     TcpRoomSocket roomSocket;
     RoomSocket::install(&roomSocket);
     fn::runStartFunction(nullptr);
+    if (!service.empty()) fn::FunctionFactory::getInstance()->invoke("config", "set HOST " + service);
     engine::logTag("host", "starting the frame loop (%s)", fast ? "fast" : "real time");
     engine::Application* app = engine::Application::getInstance();
     if (layout.empty() && app) {

@@ -1,0 +1,1 @@
+gh_bench(bench_app SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/gif_bench.cpp LIBS app gif)
