@@ -2,6 +2,7 @@
 // string table, the zones request and the next screen.
 #include <gtest/gtest.h>
 
+#include "app/CCEManager.h"
 #include "engine/Log.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ListView.h"
@@ -41,6 +42,8 @@ class DashboardTest : public LobbyScreenTest {
         server_.route("GET", "/rest/GameService/modules", Reply::json(modules));
         start("layout/main.cce");
         until([&]() { return gameButtons().size() >= buttons; });
+        // the hall data's reply hides the waiting layer: let it arrive before anything else
+        until([&]() { return CCEManager::getInstance()->gameDataLoaded; });
         return gameButtons();
     }
     static std::vector<engine::ui::Button*> gameButtons() {
