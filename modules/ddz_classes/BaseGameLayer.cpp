@@ -331,6 +331,24 @@ void BaseGameLayer::refreshBet() {
     }
 }
 
+bool BaseGameLayer::takeLandlord(int seat, Vec2* avatarAt) {
+    landlord_ = seat;
+    if (landlord_ == ownSeat_) {
+        multiple_ *= 2;
+        refreshBet();
+    }
+    engine::Node* old = getChildByTag(408);
+    if (!old) return false;
+    Vec2 at = old->getPosition();
+    removeChild(old);
+    SelfSprite* self =
+        SelfSprite::create(CCEManager::getInstance()->getUser()->gender != 1, landlord_ == ownSeat_);
+    self->setPosition(at);
+    addChild(self, 799, 408);
+    if (avatarAt) *avatarAt = at;
+    return true;
+}
+
 void BaseGameLayer::refreshTicket(bool show) {
     if (!show) {
         removeTag(this, 405);

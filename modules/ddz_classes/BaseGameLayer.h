@@ -68,6 +68,9 @@ class BaseGameLayer : public engine::Layer {
     void updateButtonDubo(int stage);
     void refreshCoin();
     void refreshBet();
+    // The landlord is known: the stake doubles when it is the player, and the own avatar shows the
+    // role. True (with the avatar's place) when the avatar was there to replace.
+    bool takeLandlord(int seat, engine::Vec2* avatarAt = nullptr);
     void enableButton();
 
     // Called by widgets.

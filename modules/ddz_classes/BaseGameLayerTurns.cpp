@@ -267,19 +267,10 @@ void BaseGameLayer::onRobEndResult(const protocol::RRobEndResult& result) {
         engine::log("landlord seat %d ignored", result.robpositionid());
         return;
     }
-    landlord_ = result.robpositionid();
     removeActionTexts({435, 436, 434});
-    if (landlord_ == ownSeat_) {
-        multiple_ *= 2;
-        refreshBet();
-    }
     User* user = CCEManager::getInstance()->getUser();
-    if (engine::Node* old = getChildByTag(408)) {
-        Vec2 at = old->getPosition();
-        removeChild(old);
-        SelfSprite* self = SelfSprite::create(user->gender != 1, landlord_ == ownSeat_);
-        self->setPosition(at);
-        addChild(self, 799, 408);
+    Vec2 at;
+    if (takeLandlord(result.robpositionid(), &at)) {
         AnimateCloud* cloud = AnimateCloud::create();
         cloud->setPosition(at);
         addChild(cloud, 10);

@@ -115,19 +115,7 @@ void LaiziGameLayer::onReconnectResult(const protocol::RReconnectResult& result)
         return;
     }
     if (validSeat(result.dzpositionid())) {
-        landlord_ = result.dzpositionid();
-        if (landlord_ == ownSeat_) {
-            multiple_ *= 2;
-            refreshBet();
-        }
-        User* user = CCEManager::getInstance()->getUser();
-        if (engine::Node* old = getChildByTag(408)) {
-            Vec2 at = old->getPosition();
-            removeChild(old);
-            SelfSprite* self = SelfSprite::create(user->gender != 1, landlord_ == ownSeat_);
-            self->setPosition(at);
-            addChild(self, 799, 408);
-        }
+        takeLandlord(result.dzpositionid());
         showRolePictures(true);
         showBottomCards(result.dipai(), -130);
         if (result.has_laizi()) {

@@ -72,19 +72,7 @@ void NormalGameLayer::onReconnectResult(const protocol::RReconnectResult& result
         return;
     }
     if (!validSeat(result.dzpositionid())) return;
-    landlord_ = result.dzpositionid();
-    if (landlord_ == ownSeat_) {
-        multiple_ *= 2;
-        refreshBet();
-    }
-    User* user = CCEManager::getInstance()->getUser();
-    if (engine::Node* old = getChildByTag(408)) {
-        Vec2 at = old->getPosition();
-        removeChild(old);
-        SelfSprite* self = SelfSprite::create(user->gender != 1, landlord_ == ownSeat_);
-        self->setPosition(at);
-        addChild(self, 799, 408);
-    }
+    takeLandlord(result.dzpositionid());
     showRolePictures(false);
     showBottomCards(result.dipai(), -133);
     showBottomMultiplier(result.dipaibet());
