@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stb/stb_image_write.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,8 +16,11 @@
 #include "engine/SpriteFrame.h"
 #include "engine/Texture2D.h"
 #include "framework/cce/CCEDirector.h"
+#include "host/InProcessJavaSide.h"
+#include "host/TcpRoomSocket.h"
 #include "modules/ddz_classes/VisibleRect.h"
 #include "modules/ddz_classes/protocol/EventManager.h"
+#include "modules/ddz_classes/protocol/NetworkManager.h"
 #include "modules/ddz_classes/protocol/RoomMessage.pb.h"
 #include "tests/support/TestSupport.h"
 #include "tools/room_peer/RoomPeer.h"
@@ -108,6 +112,38 @@ class TableFixture : public testsupport::EngineTest {
         testsupport::removeTree(dir_);
     }
     std::string dir_;
+};
+
+// A table over the host's TCP room socket against the scripted room peer, with a known user and
+// an empty scene running.
+class RoomTableFixture : public TableFixture {
+  protected:
+    void SetUp() override {
+        TableFixture::SetUp();
+        socket_ = std::make_unique<TcpRoomSocket>(300);
+        RoomSocket::install(socket_.get());
+        java_.install();
+        peer_ = std::make_unique<roompeer::RoomPeer>();
+        User* user = CCEManager::getInstance()->getUser();
+        user->id = 1001;
+        user->gender = 0;
+        user->score = 5000;
+        engine::Director::getInstance()->runWithScene(engine::Scene::create());
+        testsupport::stepFrames(1);
+    }
+    void TearDown() override {
+        NetworkManager::sharedNetworkManager()->quitRoom();
+        engine::Director::getInstance()->reset();
+        peer_.reset();
+        socket_.reset();
+        RoomSocket::install(nullptr);
+        java_.uninstall();
+        TableFixture::TearDown();
+    }
+
+    std::unique_ptr<TcpRoomSocket> socket_;
+    host::InProcessJavaSide java_;
+    std::unique_ptr<roompeer::RoomPeer> peer_;
 };
 
 }  // namespace ddztest

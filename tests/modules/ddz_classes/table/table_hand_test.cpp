@@ -48,31 +48,12 @@ std::string dayKey() {
     return key;
 }
 
-class HandTest : public ddztest::TableFixture {
+class HandTest : public ddztest::RoomTableFixture {
   protected:
     void SetUp() override {
-        TableFixture::SetUp();
-        socket_ = std::make_unique<TcpRoomSocket>(300);
-        RoomSocket::install(socket_.get());
-        java_.install();
-        peer_ = std::make_unique<roompeer::RoomPeer>();
-        User* user = CCEManager::getInstance()->getUser();
-        user->id = 1001;
-        user->gender = 0;
-        user->score = 5000;
+        RoomTableFixture::SetUp();
         zoneOf(17, 1);
         zoneOf(18, 2);
-        engine::Director::getInstance()->runWithScene(engine::Scene::create());
-        testsupport::stepFrames(1);
-    }
-    void TearDown() override {
-        NetworkManager::sharedNetworkManager()->quitRoom();
-        engine::Director::getInstance()->reset();
-        peer_.reset();
-        socket_.reset();
-        RoomSocket::install(nullptr);
-        java_.uninstall();
-        TableFixture::TearDown();
     }
     BaseGameLayer* table() const {
         engine::Scene* s = engine::Director::getInstance()->getRunningScene();
@@ -119,10 +100,6 @@ class HandTest : public ddztest::TableFixture {
              std::to_string(seat) + " dipai { card: 40 card: 41 card: 42 } " + extra + " }");
         step(0.1f);
     }
-
-    std::unique_ptr<TcpRoomSocket> socket_;
-    host::InProcessJavaSide java_;
-    std::unique_ptr<roompeer::RoomPeer> peer_;
 };
 
 const std::vector<int> kHand = {3, 16, 29, 4, 17, 5, 18, 6, 19, 7, 20, 8, 21, 9, 22, 10, 23};

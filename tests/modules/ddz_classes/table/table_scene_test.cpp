@@ -58,32 +58,13 @@ std::string joinText(int seat, int64_t user, const std::string& name) {
            name + "\" score: 800 sex: 1 wincount: 1 runcount: 0 totalcount: 2";
 }
 
-class TableSceneTest : public ddztest::TableFixture {
+class TableSceneTest : public ddztest::RoomTableFixture {
   protected:
     void SetUp() override {
-        TableFixture::SetUp();
-        socket_ = std::make_unique<TcpRoomSocket>(300);
-        RoomSocket::install(socket_.get());
-        java_.install();
-        peer_ = std::make_unique<roompeer::RoomPeer>();
-        User* user = CCEManager::getInstance()->getUser();
-        user->id = 1001;
-        user->gender = 0;
-        user->score = 5000;
-        user->realName = "me";
+        RoomTableFixture::SetUp();
+        CCEManager::getInstance()->getUser()->realName = "me";
         zoneOf(7, 1);
         zoneOf(8, 2);
-        engine::Director::getInstance()->runWithScene(engine::Scene::create());
-        testsupport::stepFrames(1);
-    }
-    void TearDown() override {
-        NetworkManager::sharedNetworkManager()->quitRoom();
-        engine::Director::getInstance()->reset();
-        peer_.reset();
-        socket_.reset();
-        RoomSocket::install(nullptr);
-        java_.uninstall();
-        TableFixture::TearDown();
     }
 
     GameScene* scene() const {
@@ -128,10 +109,6 @@ class TableSceneTest : public ddztest::TableFixture {
     static engine::MenuItem* button(BaseGameLayer* t, int tag) {
         return dynamic_cast<engine::MenuItem*>(t->getButtonMenu()->getChildByTag(tag));
     }
-
-    std::unique_ptr<TcpRoomSocket> socket_;
-    host::InProcessJavaSide java_;
-    std::unique_ptr<roompeer::RoomPeer> peer_;
 };
 
 TEST_F(TableSceneTest, LauncherNeedsThreeItemsAndAKnownZone) {
