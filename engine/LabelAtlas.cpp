@@ -12,7 +12,7 @@ LabelAtlas* LabelAtlas::create() {
     return l;
 }
 
-void LabelAtlas::init(const std::string& text, Texture2D* t, int w, int h, int start) {
+void LabelAtlas::initAtlas(const std::string& text, Texture2D* t, int w, int h, int start) {
     texture_ = t;
     itemWidth_ = w;
     itemHeight_ = h;
@@ -26,7 +26,7 @@ LabelAtlas* LabelAtlas::create(const std::string& text, const std::string& charM
     Texture2D* t = TextureCache::getInstance()->addImage(charMapFile);
     if (!t) return nullptr;
     LabelAtlas* l = create();
-    l->init(text, t, itemWidth, itemHeight, startCharMap);
+    l->initAtlas(text, t, itemWidth, itemHeight, startCharMap);
     return l;
 }
 

@@ -27,7 +27,7 @@ class LabelAtlas : public Node {
 
   private:
     LabelAtlas() = default;
-    void init(const std::string& text, Texture2D* t, int w, int h, int start);
+    void initAtlas(const std::string& text, Texture2D* t, int w, int h, int start);
     std::string text_;
     RefPtr<Texture2D> texture_;
     int itemWidth_ = 0, itemHeight_ = 0, startChar_ = 0;

@@ -14,6 +14,7 @@ class ParallaxNode : public Node {
 
     // The child sits at offset + position × (ratio − 1) in this node's space.
     void addChild(Node* child, int z, const Vec2& ratio, const Vec2& offset);
+    using Node::addChild;
     void removeChild(Node* child, bool cleanup = true) override;
     void removeAllChildrenWithCleanup(bool cleanup) override;
     void setPosition(const Vec2& p) override;

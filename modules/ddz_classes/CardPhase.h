@@ -1,6 +1,7 @@
 // Classic Doudizhu hint engine: every answer of a hand to a play, and the hint cycle.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -47,7 +48,9 @@ class CardCandidates {
     // Drops the indexes pushed since the last closed candidate.
     void discard() { slots_.resize(ends_.empty() ? 0 : ends_.back()); }
     void add(const int* first, size_t n) {
-        slots_.insert(slots_.end(), first, first + n);
+        const size_t at = slots_.size();
+        slots_.resize(at + n);
+        std::copy(first, first + n, slots_.begin() + at);
         close();
     }
     void appendTo(std::vector<std::vector<int>>& out) const;

@@ -56,7 +56,6 @@ class GameBarLayer : public engine::Layer {
 
   private:
     GameTopController* controller_ = nullptr;
-    bool toggle_ = false;
 };
 
 class GameTopController : public cce::CCEController {

@@ -31,11 +31,11 @@ GameDeskLayer* GameDeskLayer::create() {
     }
     auto* layer = new GameDeskLayer(s_random, s_clock);
     layer->autorelease();
-    layer->init(opponents);
+    layer->initWithPlayers(opponents);
     return layer;
 }
 
-bool GameDeskLayer::init(const PLAYER opponents[3]) {
+bool GameDeskLayer::initWithPlayers(const PLAYER opponents[3]) {
     m_players[0] = MJTableCommon::GetUser();
     std::snprintf(m_players[0].nickname, sizeof(m_players[0].nickname), "%s", "我");
     for (int i = 0; i < 3; ++i) m_players[i + 1] = opponents[i];

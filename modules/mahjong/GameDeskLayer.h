@@ -41,10 +41,10 @@ class GameDeskLayer : public engine::Layer, public GameLogicalOwner {
     void ActionH();
     void ActionDingQue(BYTE chair, BYTE suit);
     void Action_ChooseCard(BYTE chair, BYTE tile, BYTE position);
-    bool onTouchBegan(engine::Touch* touch, engine::Event* event);
-    void onTouchMoved(engine::Touch* touch, engine::Event* event);
-    void onTouchEnded(engine::Touch* touch, engine::Event* event);
-    void onTouchCancelled(engine::Touch* touch, engine::Event* event);
+    bool onTouchBegan(engine::Touch* touch, engine::Event* event) override;
+    void onTouchMoved(engine::Touch* touch, engine::Event* event) override;
+    void onTouchEnded(engine::Touch* touch, engine::Event* event) override;
+    void onTouchCancelled(engine::Touch* touch, engine::Event* event) override;
 
     // ---- GameLogicalOwner
     void OnLogicOver() override;
@@ -64,7 +64,7 @@ class GameDeskLayer : public engine::Layer, public GameLogicalOwner {
 
   private:
     GameDeskLayer(MJRandom* random, MJClock* clock);
-    bool init(const PLAYER opponents[3]);
+    bool initWithPlayers(const PLAYER opponents[3]);
 
     void DealAllCardAction();
     void undateState(float dt);
