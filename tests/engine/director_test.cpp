@@ -167,6 +167,9 @@ struct PolicyCase {
     float winW, winH;
     float visW, visH, visX, visY;
 };
+void PrintTo(const PolicyCase& c, std::ostream* os) {
+    *os << "policy " << static_cast<int>(c.policy) << " frame " << c.frameW << "x" << c.frameH;
+}
 
 class PolicyTest : public ::testing::TestWithParam<PolicyCase> {};
 

@@ -82,6 +82,10 @@ struct UrlCase {
     bool ok;
     const char *scheme, *user, *password, *host, *port, *path, *query, *fragment;
 };
+// Case names (and so the test names) are the addresses.
+void PrintTo(const UrlCase& c, std::ostream* os) {
+    *os << c.text;
+}
 
 class UrlTest : public ::testing::TestWithParam<UrlCase> {};
 

@@ -46,6 +46,9 @@ struct AnswerCase {
     std::vector<int> previous;
     Lists expected;
 };
+void PrintTo(const AnswerCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class AnswerListTest : public CardPhaseTest, public ::testing::WithParamInterface<AnswerCase> {};
 

@@ -60,6 +60,11 @@ struct HandCase {
     std::vector<int> values;
     SPaiType expected;
 };
+void PrintTo(const HandCase& c, std::ostream* os) {
+    *os << "{";
+    for (size_t i = 0; i < c.values.size(); ++i) *os << (i ? "," : "") << c.values[i];
+    *os << "}";
+}
 
 class ClassificationTest : public ::testing::TestWithParam<HandCase> {};
 
