@@ -36,13 +36,17 @@ function(gh_link_whole target)
   cmake_language(EVAL CODE "cmake_language(DEFER DIRECTORY [[${PROJECT_SOURCE_DIR}]] CALL _gh_apply_whole [[${target}]])")
 endfunction()
 
-function(_gh_collect_closure lib out)
+# A shared library on the way holds its archives already: the walk stops there.
+function(_gh_collect_closure lib root)
   get_property(_seen GLOBAL PROPERTY _GH_CLOSURE)
   if(NOT TARGET ${lib} OR "${lib}" IN_LIST _seen)
     return()
   endif()
   set_property(GLOBAL APPEND PROPERTY _GH_CLOSURE ${lib})
   get_target_property(_type ${lib} TYPE)
+  if(_type STREQUAL "SHARED_LIBRARY" AND NOT lib STREQUAL root)
+    return()
+  endif()
   set(_deps "")
   if(NOT _type STREQUAL "INTERFACE_LIBRARY")
     get_target_property(_deps ${lib} LINK_LIBRARIES)
@@ -50,16 +54,29 @@ function(_gh_collect_closure lib out)
   get_target_property(_ideps ${lib} INTERFACE_LINK_LIBRARIES)
   foreach(_d ${_deps} ${_ideps})
     if(_d AND TARGET ${_d})
-      _gh_collect_closure(${_d} ${out})
+      _gh_collect_closure(${_d} ${root})
     endif()
   endforeach()
 endfunction()
 
+# A shared library takes every archive of ours whole, so that whatever its users call is in it.
 function(_gh_apply_whole target)
   set_property(GLOBAL PROPERTY _GH_CLOSURE "")
-  _gh_collect_closure(${target} _unused)
+  _gh_collect_closure(${target} ${target})
   get_property(_closure GLOBAL PROPERTY _GH_CLOSURE)
-  get_property(_whole GLOBAL PROPERTY GH_WHOLE_LIBS)
+  get_target_property(_target_type ${target} TYPE)
+  if(_target_type STREQUAL "SHARED_LIBRARY")
+    set(_whole "")
+    foreach(_lib ${_closure})
+      get_target_property(_type ${_lib} TYPE)
+      get_target_property(_imported ${_lib} IMPORTED)
+      if(_type STREQUAL "STATIC_LIBRARY" AND NOT _imported)
+        list(APPEND _whole ${_lib})
+      endif()
+    endforeach()
+  else()
+    get_property(_whole GLOBAL PROPERTY GH_WHOLE_LIBS)
+  endif()
   foreach(_lib ${_whole})
     if("${_lib}" IN_LIST _closure)
       target_link_options(${target} PRIVATE "SHELL:-Wl,--whole-archive $<TARGET_FILE:${_lib}> -Wl,--no-whole-archive")
@@ -86,3 +103,25 @@ macro(gh_glob_sources var)
   file(GLOB_RECURSE ${var} CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.cc ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
 endmacro()
+
+# gh_jvm_test(name SOURCES ... LIBS ... [LABELS ...]): a test program that starts a real JVM, where
+# Java loads libgamehall.so as the app does. The program reaches the system's code through that
+# same library, so it links none of the archives the library holds (a second copy would be a
+# second bus, director and message registry).
+function(gh_jvm_test name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${A_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/TestSupport.cpp
+                         ${PROJECT_SOURCE_DIR}/tests/support/JvmSupport.cpp)
+  gh_warnings(${name})
+  target_include_directories(${name} PRIVATE $<TARGET_PROPERTY:gamehall,INCLUDE_DIRECTORIES>)
+  target_link_libraries(${name} PRIVATE gamehall ${A_LIBS} JNI::JVM GTest::gtest GTest::gmock
+                                        GTest::gtest_main Threads::Threads)
+  get_target_property(_jar gh_test_java JAR_FILE)
+  add_dependencies(${name} gh_test_java)
+  target_compile_definitions(${name} PRIVATE GH_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+                                             GH_BINARY_DIR="${PROJECT_BINARY_DIR}"
+                                             GH_JAVA_CLASSPATH="${_jar}"
+                                             GH_LIBRARY_DIR="$<TARGET_FILE_DIR:gamehall>")
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                       PROPERTIES TIMEOUT 120 LABELS "jvm;${A_LABELS}")
+endfunction()

@@ -4,11 +4,6 @@
 #include <cstdio>
 #include <mutex>
 
-extern "C" JNIEXPORT jint JNICALL JNI_OnLoad_gamehall(JavaVM* vm, void* reserved) {
-    jint version = JNI_OnLoad(vm, reserved);
-    return version == JNI_ERR ? JNI_ERR : JNI_VERSION_1_8;
-}
-
 // The JVM's own allocations live until the process ends.
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libjvm.so\nleak:libjava.so\nleak:libjli.so\nleak:libzip.so\nleak:libz.so\nleak:libnio."
@@ -46,25 +41,28 @@ std::string jvmOutput() {
     return g_jvmOutput;
 }
 
-JNIEnv* startJvm(const std::string& classPath) {
-    static JNIEnv* env = [&classPath] {
+JNIEnv* startJvm(const std::string& classPath, const std::string& libraryDir) {
+    static JNIEnv* env = [&classPath, &libraryDir] {
         std::string cp = "-Djava.class.path=" + classPath;
-        JavaVMOption options[5] = {};
+        std::string libraryPath = "-Djava.library.path=" + libraryDir;
+        JavaVMOption options[6] = {};
         options[0].optionString = const_cast<char*>(cp.c_str());
-        options[1].optionString = const_cast<char*>("-Xcheck:jni");
-        options[2].optionString = const_cast<char*>("-Xmx128m");
-        options[3].optionString = const_cast<char*>("-XX:+UseSerialGC");
-        options[4].optionString = const_cast<char*>("vfprintf");
-        options[4].extraInfo = reinterpret_cast<void*>(&captureOutput);
+        options[1].optionString = const_cast<char*>(libraryPath.c_str());
+        options[2].optionString = const_cast<char*>("-Xcheck:jni");
+        options[3].optionString = const_cast<char*>("-Xmx128m");
+        options[4].optionString = const_cast<char*>("-XX:+UseSerialGC");
+        options[5].optionString = const_cast<char*>("vfprintf");
+        options[5].extraInfo = reinterpret_cast<void*>(&captureOutput);
         JavaVMInitArgs args;
         args.version = JNI_VERSION_1_8;
-        args.nOptions = 5;
+        args.nOptions = 6;
         args.options = options;
         args.ignoreUnrecognized = JNI_FALSE;
         JNIEnv* e = nullptr;
         if (JNI_CreateJavaVM(&g_vm, reinterpret_cast<void**>(&e), &args) != JNI_OK)
             return static_cast<JNIEnv*>(nullptr);
-        // Loading the library runs the load hook, as on the device.
+        // System.loadLibrary("gamehall") runs JNI_OnLoad and with it the start function, as on the
+        // device.
         jclass c = e->FindClass("org/fun/FunctionFactory");
         if (!c) return static_cast<JNIEnv*>(nullptr);
         e->CallStaticVoidMethod(c, e->GetStaticMethodID(c, "load", "()V"));

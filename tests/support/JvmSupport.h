@@ -1,7 +1,7 @@
-// A real JVM for the JNI tests, started once per program with -Xcheck:jni. The program itself is
-// the library "gamehall", linked in statically: the JVM calls JNI_OnLoad_gamehall (defined with
-// this file) when a class loads it, and finds the native methods among the program's exported
-// symbols.
+// A real JVM for the JNI tests, started once per program with -Xcheck:jni. Java loads the system
+// as the app does: org/fun/FunctionFactory calls System.loadLibrary("gamehall"), which finds
+// libgamehall.so on java.library.path (the library this program is linked with, so both share
+// one copy of the system's code) and runs its JNI_OnLoad.
 #pragma once
 
 #include <jni.h>
@@ -10,9 +10,9 @@
 
 namespace jvmtest {
 
-// Starts the JVM on the class path and has org/fun/FunctionFactory load the library, which runs
-// the load hook. Null when either fails. Later calls give the same environment.
-JNIEnv* startJvm(const std::string& classPath);
+// Starts the JVM on the class path and has org/fun/FunctionFactory load the library from
+// libraryDir. Null when either fails. Later calls give the same environment.
+JNIEnv* startJvm(const std::string& classPath, const std::string& libraryDir = GH_LIBRARY_DIR);
 JavaVM* javaVM();
 // Everything the JVM printed so far (-Xcheck:jni warnings included).
 std::string jvmOutput();

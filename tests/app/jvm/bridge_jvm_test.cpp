@@ -1,5 +1,6 @@
-// The JNI bridge in a real JVM (started here with -Xcheck:jni): both directions, text
-// conversions, Java failures, the hand-over of Java threads' calls to the main thread.
+// The JNI bridge in a real JVM (started here with -Xcheck:jni) that loaded libgamehall.so: the
+// start function it ran, the app's launch, both directions, text conversions, Java failures, the
+// hand-over of Java threads' calls to the main thread.
 #include <gtest/gtest.h>
 #include <jni.h>
 
@@ -10,24 +11,21 @@
 #include <thread>
 #include <vector>
 
+#include "app/AppDelegate.h"
 #include "app/FunctionFactory.h"
 #include "app/JavaBridge.h"
 #include "app/JniBridge.h"
+#include "engine/Application.h"
+#include "engine/FileUtils.h"
+#include "engine/Director.h"
+#include "engine/Scene.h"
 #include "engine/Scheduler.h"
 #include "tests/support/JvmSupport.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
 
-int g_startRuns = 0;
-bool g_startHadEnv = false;
-void testStart(JNIEnv_* env) {
-    ++g_startRuns;
-    g_startHadEnv = env != nullptr;
-}
-
 JNIEnv* startJvm() {
-    fn::setStartFunction(&testStart);  // in place of the app's own, before the library loads
     return jvmtest::startJvm(GH_JAVA_CLASSPATH);
 }
 using jvmtest::jvmOutput;
@@ -83,15 +81,39 @@ class JvmBridgeTest : public testsupport::EngineTest {
     size_t outputBefore_ = 0;
 };
 
-TEST_F(JvmBridgeTest, LoadHookStoresTheVmInstallsTheJavaSideAndRunsTheStartFunctionOnce) {
+TEST_F(JvmBridgeTest, LoadingTheLibraryStoresTheVmInstallsTheJavaSideAndRunsTheStartFunctionOnce) {
     EXPECT_EQ(fn::getJavaVM(), jvmtest::javaVM());
     auto* side = dynamic_cast<fn::JniJavaSide*>(fn::getJavaSide());
     ASSERT_NE(side, nullptr);
     EXPECT_TRUE(side->hasClass());
-    EXPECT_EQ(g_startRuns, 1);
-    EXPECT_TRUE(g_startHadEnv);
+    // The start function: the default service address, the five launchers, the delegate.
+    EXPECT_EQ(bus()->invoke("config", "get HOST"), defaultServiceAddress());
+    for (const char* name : {"appddz", "appdzpk", "appfishing", "appglowdrop", "appmj"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(bus()->m_functions.count(name), 1u);
+    }
+    EXPECT_NE(dynamic_cast<AppDelegate*>(engine::Application::getInstance()), nullptr);
     EXPECT_FALSE(fn::runStartFunction(env_));
-    EXPECT_EQ(g_startRuns, 1);
+}
+
+TEST_F(JvmBridgeTest, TheAppLaunchesInsideTheJvmUpToTheLoginScreenWithoutAService) {
+    auto* files = engine::FileUtils::getInstance();
+    const std::string root = files->getDefaultResourceRootPath();
+    files->setDefaultResourceRootPath(std::string(GH_SOURCE_DIR) + "/host/assets");
+    bus()->invoke("config", "set HOST http://127.0.0.1:9");
+    // What the engine does once the GL surface exists; the session check finds no service.
+    engine::Application* app = engine::Application::getInstance();
+    ASSERT_NE(app, nullptr);
+    app->initGLContextAttrs();
+    EXPECT_TRUE(app->applicationDidFinishLaunching());
+    auto sceneName = [] {
+        engine::Scene* s = engine::Director::getInstance()->getRunningScene();
+        return s ? s->getName() : std::string();
+    };
+    EXPECT_TRUE(testsupport::stepUntil([&] { return sceneName() == "loading"; }, 10));
+    EXPECT_TRUE(testsupport::stepUntil([&] { return sceneName() == "login"; }));
+    bus()->invoke("config", "set HOST " + defaultServiceAddress());
+    files->setDefaultResourceRootPath(root);
 }
 
 TEST_F(JvmBridgeTest, TextConversionsAreRealUtf8BothWays) {

@@ -1,5 +1,6 @@
-// The room connection over the Java side's socket in a real JVM (started here with -Xcheck:jni):
-// a small PlatformImpl with a real TCP socket against the scripted room peer.
+// The room connection over the Java side's socket in a real JVM (started here with -Xcheck:jni)
+// that loaded libgamehall.so, whose start function installed the socket: a small PlatformImpl
+// with a real TCP socket against the scripted room peer.
 #include <gtest/gtest.h>
 #include <jni.h>
 
@@ -21,12 +22,7 @@
 namespace {
 
 JNIEnv* startJvm() {
-    static JNIEnv* env = [] {
-        JNIEnv* e = jvmtest::startJvm(GH_JAVA_CLASSPATH);
-        if (e) installJniRoomSocket(e);
-        return e;
-    }();
-    return env;
+    return jvmtest::startJvm(GH_JAVA_CLASSPATH);
 }
 using jvmtest::jvmOutput;
 
@@ -92,6 +88,12 @@ class JvmRoomSocketTest : public testsupport::EngineTest {
 };
 
 }  // namespace
+
+TEST_F(JvmRoomSocketTest, LoadingTheLibraryInstalledTheJavaSidesRoomSocket) {
+    auto* socket = dynamic_cast<JniRoomSocket*>(RoomSocket::current());
+    ASSERT_NE(socket, nullptr);
+    EXPECT_TRUE(socket->hasClass());
+}
 
 TEST_F(JvmRoomSocketTest, ConnectSendReceiveAndQuit) {
     roompeer::RoomPeer peer;
