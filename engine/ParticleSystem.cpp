@@ -98,10 +98,10 @@ bool ParticleSystem::initWithDictionary(const PlistValue& d, const std::string& 
         emissionRate_ = life_ > 0 ? static_cast<float>(totalParticles_) / life_ : 0;
     std::string tex = d["textureFileName"].asString();
     if (!tex.empty()) {
-        Texture2D* t =
-            TextureCache::getInstance()->addImage(FileUtils::isAbsolutePath(tex) ? tex : dir + tex);
-        if (!t) t = TextureCache::getInstance()->addImage(tex);
-        texture_ = t;
+        // next to the particle file first, else on the search paths
+        std::string beside = FileUtils::isAbsolutePath(tex) ? tex : dir + tex;
+        bool besideFound = FileUtils::isAbsolutePath(tex) || FileUtils::getInstance()->isFileExist(beside);
+        texture_ = TextureCache::getInstance()->addImage(besideFound ? beside : tex);
     }
     return true;
 }
