@@ -1,5 +1,5 @@
 // Resources asked for and not found: the loaders report each image, sprite frame, sprite sheet,
-// sound or data file a caller asked for by name that is not there. The call itself fails as it
+// sound, font or data file a caller asked for by name that is not there. The call itself fails as it
 // always did (null, an empty result, a negative sound id); the report is for whoever listens.
 // Existence checks (FileUtils::isFileExist, SpriteFrameCache::findSpriteFrame) report nothing.
 #pragma once
@@ -9,7 +9,7 @@
 
 namespace engine {
 
-// kind: "image", "frame", "sheet", "sound" or "file".
+// kind: "image", "frame", "sheet", "sound", "font" or "file".
 using MissingResourceHandler = std::function<void(const std::string& kind, const std::string& name)>;
 
 // Replaces the handler (an empty one stops the reports) and gives back the one it replaced.

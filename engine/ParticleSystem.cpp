@@ -6,6 +6,7 @@
 
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
+#include "engine/MissingResource.h"
 #include "engine/Plist.h"
 
 namespace engine {
@@ -39,7 +40,10 @@ ParticleSystem* ParticleSystem::createWithTotalParticles(int total) {
 
 ParticleSystem* ParticleSystem::create(const std::string& plistFile) {
     std::string full = FileUtils::getInstance()->fullPathForFilename(plistFile);
-    if (full.empty()) return nullptr;
+    if (full.empty()) {
+        reportMissingResource("file", plistFile);
+        return nullptr;
+    }
     PlistValue dict = plist::parseFile(full);
     if (!dict.isDict() || !dict.has("maxParticles")) return nullptr;
     auto* p = new ParticleSystem();

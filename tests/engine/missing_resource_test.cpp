@@ -9,7 +9,10 @@
 
 #include "engine/Audio.h"
 #include "engine/FileUtils.h"
+#include "engine/Label.h"
+#include "engine/LabelAtlas.h"
 #include "engine/MissingResource.h"
+#include "engine/ParticleSystem.h"
 #include "engine/Sprite.h"
 #include "engine/SpriteFrame.h"
 #include "tests/support/TestSupport.h"
@@ -43,11 +46,17 @@ TEST_F(MissingResourceTest, EachLoaderReportsWhatItDidNotFind) {
     SpriteFrameCache::getInstance()->addSpriteFramesWithFile("no.plist");
     EXPECT_LT(AudioEngine::getInstance()->play2d("no.mp3", false, 1), 0);
     EXPECT_TRUE(FileUtils::getInstance()->getDataFromFile("no.txt").empty());
+    EXPECT_EQ(Label::createWithBMFont("no.fnt", "1"), nullptr);
+    EXPECT_EQ(LabelAtlas::create("1", "no_atlas.plist"), nullptr);
+    EXPECT_EQ(ParticleSystem::create("no_particles.plist"), nullptr);
     EXPECT_EQ(reports_, (std::vector<Report>{{"image", "no.png"},
                                              {"frame", "no_frame.png"},
                                              {"sheet", "no.plist"},
                                              {"sound", "no.mp3"},
-                                             {"file", "no.txt"}}));
+                                             {"file", "no.txt"},
+                                             {"font", "no.fnt"},
+                                             {"font", "no_atlas.plist"},
+                                             {"file", "no_particles.plist"}}));
 }
 
 TEST_F(MissingResourceTest, ChecksFoundFilesAndTheAppsOwnFilesReportNothing) {
