@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/FileUtils.h"
+#include "engine/MissingResource.h"
 
 namespace engine {
 
@@ -23,6 +24,8 @@ int AudioEngine::play2d(const std::string& path, bool loop, float volume) {
     if (FileUtils::getInstance()->isFileExist(path)) {
         id = nextId_++;
         sounds_.push_back(Sound{id, path, loop, volume, false});
+    } else {
+        reportMissingResource("sound", path);
     }
     calls_.push_back(Call{"play", id, path, loop, volume});
     return id;

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/MissingResource.h"
+
 namespace engine {
 
 namespace {
@@ -103,7 +105,12 @@ bool FileUtils::isDirectoryExist(const std::string& path) const {
 std::vector<unsigned char> FileUtils::getDataFromFile(const std::string& filename) const {
     std::string p = fullPathForFilename(filename);
     std::vector<unsigned char> out;
-    if (p.empty()) return out;
+    if (p.empty()) {
+        // the app's own files (settings, cookies, downloads) are read by absolute path and may
+        // not exist yet; a relative name is a resource on the search paths
+        if (!isAbsolutePath(filename) && !filename.empty()) reportMissingResource("file", filename);
+        return out;
+    }
     std::ifstream in(p, std::ios::binary | std::ios::ate);
     std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
     if (size <= 0) return out;

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "engine/FileUtils.h"
+#include "engine/MissingResource.h"
 
 namespace engine {
 
@@ -238,7 +239,10 @@ float num(const std::map<std::string, std::string>& f, const char* key) {
 std::shared_ptr<BMFont> BMFont::get(const std::string& path) {
     static std::map<std::string, std::shared_ptr<BMFont>> fonts;
     std::string full = FileUtils::getInstance()->fullPathForFilename(path);
-    if (full.empty()) return nullptr;
+    if (full.empty()) {
+        reportMissingResource("font", path);
+        return nullptr;
+    }
     auto it = fonts.find(full);
     if (it != fonts.end()) return it->second;
     auto font = std::make_shared<BMFont>();

@@ -1,6 +1,7 @@
 #include "engine/LabelAtlas.h"
 
 #include "engine/FileUtils.h"
+#include "engine/MissingResource.h"
 #include "engine/Plist.h"
 
 namespace engine {
@@ -32,6 +33,10 @@ LabelAtlas* LabelAtlas::create(const std::string& text, const std::string& charM
 
 LabelAtlas* LabelAtlas::create(const std::string& text, const std::string& fntFile) {
     std::string full = FileUtils::getInstance()->fullPathForFilename(fntFile);
+    if (full.empty()) {
+        reportMissingResource("font", fntFile);
+        return nullptr;
+    }
     PlistValue conf = plist::parseFile(full);
     if (!conf.isDict()) return nullptr;
     std::string image = conf["textureFilename"].asString();

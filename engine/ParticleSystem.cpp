@@ -6,6 +6,7 @@
 
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
+#include "engine/MissingResource.h"
 #include "engine/Plist.h"
 
 namespace engine {
@@ -39,7 +40,10 @@ ParticleSystem* ParticleSystem::createWithTotalParticles(int total) {
 
 ParticleSystem* ParticleSystem::create(const std::string& plistFile) {
     std::string full = FileUtils::getInstance()->fullPathForFilename(plistFile);
-    if (full.empty()) return nullptr;
+    if (full.empty()) {
+        reportMissingResource("file", plistFile);
+        return nullptr;
+    }
     PlistValue dict = plist::parseFile(full);
     if (!dict.isDict() || !dict.has("maxParticles")) return nullptr;
     auto* p = new ParticleSystem();
@@ -98,10 +102,10 @@ bool ParticleSystem::initWithDictionary(const PlistValue& d, const std::string& 
         emissionRate_ = life_ > 0 ? static_cast<float>(totalParticles_) / life_ : 0;
     std::string tex = d["textureFileName"].asString();
     if (!tex.empty()) {
-        Texture2D* t =
-            TextureCache::getInstance()->addImage(FileUtils::isAbsolutePath(tex) ? tex : dir + tex);
-        if (!t) t = TextureCache::getInstance()->addImage(tex);
-        texture_ = t;
+        // next to the particle file first, else on the search paths
+        std::string beside = FileUtils::isAbsolutePath(tex) ? tex : dir + tex;
+        bool besideFound = FileUtils::isAbsolutePath(tex) || FileUtils::getInstance()->isFileExist(beside);
+        texture_ = TextureCache::getInstance()->addImage(besideFound ? beside : tex);
     }
     return true;
 }

@@ -4,6 +4,7 @@
 
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
+#include "engine/MissingResource.h"
 #include "engine/Plist.h"
 
 namespace engine {
@@ -52,6 +53,7 @@ void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
     std::string full = FileUtils::getInstance()->fullPathForFilename(plist);
     if (full.empty()) {
         log("SpriteFrameCache: can't find %s", plist.c_str());
+        reportMissingResource("sheet", plist);
         return;
     }
     if (loadedFiles_.count(full)) return;
@@ -142,6 +144,12 @@ void SpriteFrameCache::addSpriteFrame(SpriteFrame* frame, const std::string& nam
 }
 
 SpriteFrame* SpriteFrameCache::getSpriteFrameByName(const std::string& name) const {
+    SpriteFrame* f = findSpriteFrame(name);
+    if (!f && !name.empty()) reportMissingResource("frame", name);
+    return f;
+}
+
+SpriteFrame* SpriteFrameCache::findSpriteFrame(const std::string& name) const {
     auto it = frames_.find(name);
     return it == frames_.end() ? nullptr : it->second.get();
 }

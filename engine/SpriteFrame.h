@@ -58,7 +58,10 @@ class SpriteFrameCache {
     bool isSpriteFramesWithFileLoaded(const std::string& plist) const;
     void addSpriteFrame(SpriteFrame* frame, const std::string& name);
 
+    // Null when there is no such frame, reported as a missing resource.
     SpriteFrame* getSpriteFrameByName(const std::string& name) const;
+    // The same without the report: for code that only checks whether a frame is there.
+    SpriteFrame* findSpriteFrame(const std::string& name) const;
     void removeSpriteFrameByName(const std::string& name);
     void removeSpriteFramesFromFile(const std::string& plist);
     void removeSpriteFramesFromTexture(Texture2D* texture);

@@ -4,6 +4,7 @@
 
 #include "engine/FileUtils.h"
 #include "engine/Image.h"
+#include "engine/MissingResource.h"
 
 namespace engine {
 
@@ -29,7 +30,10 @@ std::string TextureCache::keyFor(const std::string& keyOrPath) const {
 Texture2D* TextureCache::addImage(const std::string& path) {
     if (path.empty()) return nullptr;
     std::string full = FileUtils::getInstance()->fullPathForFilename(path);
-    if (full.empty()) return nullptr;
+    if (full.empty()) {
+        reportMissingResource("image", path);
+        return nullptr;
+    }
     auto it = textures_.find(full);
     if (it != textures_.end()) return it->second.get();
     Image image;

@@ -217,8 +217,7 @@ engine::FiniteTimeAction* SpriteNodeFrame::getAction(const std::string&, float) 
 
 engine::SpriteFrame* SpriteNodeFrame::getSpriteFrame() const {
     if (isPlist(m_file)) return cce::getSpriteFrame(m_file);
-    if (engine::SpriteFrame* f = engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(m_file))
-        return f;
+    if (engine::SpriteFrame* f = engine::SpriteFrameCache::getInstance()->findSpriteFrame(m_file)) return f;
     engine::Texture2D* texture = engine::TextureCache::getInstance()->addImage(m_file);
     if (!texture) return nullptr;
     engine::Size size = texture->getContentSize();

@@ -5,11 +5,13 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <mutex>
 #include <thread>
 
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Input.h"
+#include "engine/MissingResource.h"
 #include "engine/UserDefault.h"
 
 namespace testsupport {
@@ -39,7 +41,77 @@ bool waitBriefly() {
     return true;
 }
 
+namespace {
+struct MissingState {
+    std::mutex lock;
+    int checks = 0;
+    int allowed = 0;
+    std::set<std::pair<std::string, std::string>> failed;  // reported once each
+    std::vector<std::pair<std::string, std::string>> missed;
+};
+MissingState& missingState() {
+    static MissingState s;
+    return s;
+}
+
+void onMissing(const std::string& kind, const std::string& name) {
+    MissingState& s = missingState();
+    bool fail = false;
+    {
+        std::lock_guard<std::mutex> g(s.lock);
+        if (s.allowed > 0) s.missed.emplace_back(kind, name);
+        if (s.checks > 0 && s.allowed == 0) fail = s.failed.emplace(kind, name).second;
+    }
+    if (fail)
+        ADD_FAILURE() << "the code asked for the " << kind << " \"" << name
+                      << "\", which the fixture does not hold";
+}
+
+void installMissingHandler() {
+    engine::setMissingResourceHandler(onMissing);
+}
+}  // namespace
+
+MissingResourceCheck::MissingResourceCheck() {
+    MissingState& s = missingState();
+    std::lock_guard<std::mutex> g(s.lock);
+    if (s.checks++ == 0) s.failed.clear();
+    installMissingHandler();
+}
+
+MissingResourceCheck::~MissingResourceCheck() {
+    MissingState& s = missingState();
+    std::lock_guard<std::mutex> g(s.lock);
+    --s.checks;
+}
+
+AllowMissingResources::AllowMissingResources() {
+    MissingState& s = missingState();
+    std::lock_guard<std::mutex> g(s.lock);
+    if (s.allowed++ == 0) s.missed.clear();
+    installMissingHandler();
+}
+
+AllowMissingResources::~AllowMissingResources() {
+    MissingState& s = missingState();
+    std::lock_guard<std::mutex> g(s.lock);
+    --s.allowed;
+}
+
+std::vector<std::pair<std::string, std::string>> AllowMissingResources::missed() const {
+    MissingState& s = missingState();
+    std::lock_guard<std::mutex> g(s.lock);
+    return s.missed;
+}
+
+bool AllowMissingResources::missed(const std::string& kind, const std::string& name) const {
+    for (const auto& m : missed())
+        if (m.first == kind && m.second == name) return true;
+    return false;
+}
+
 void EngineTest::SetUp() {
+    if (failOnMissingResources()) missingCheck_ = std::make_unique<MissingResourceCheck>();
     writable_ = makeTempDir("gh-test-");
     engine::FileUtils::getInstance()->setWritablePath(writable_);
     engine::FileUtils::getInstance()->setSearchPaths({});
@@ -53,6 +125,7 @@ void EngineTest::TearDown() {
     engine::input::resetTouches();
     engine::UserDefault::destroyInstance();
     removeTree(writable_);
+    missingCheck_.reset();
 }
 
 }  // namespace testsupport

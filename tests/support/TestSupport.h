@@ -3,7 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace testsupport {
 
@@ -17,13 +22,39 @@ void stepFrames(int n, float dt = 1.0f / 60);
 template <class Pred>
 bool stepUntil(Pred pred, int maxFrames = 600, float dt = 1.0f / 60);
 
+// A resource the code asks for and does not find fails the running test (each kind and name
+// once), while a MissingResourceCheck is on. Scene fixtures turn it on (EngineTest does when
+// failOnMissingResources() says so); a test about missing resources holds an
+// AllowMissingResources, which records them instead.
+class MissingResourceCheck {
+  public:
+    MissingResourceCheck();
+    ~MissingResourceCheck();
+    MissingResourceCheck(const MissingResourceCheck&) = delete;
+    MissingResourceCheck& operator=(const MissingResourceCheck&) = delete;
+};
+
+class AllowMissingResources {
+  public:
+    AllowMissingResources();
+    ~AllowMissingResources();
+    AllowMissingResources(const AllowMissingResources&) = delete;
+    AllowMissingResources& operator=(const AllowMissingResources&) = delete;
+    // (kind, name) of each resource asked for and not found while this lived.
+    std::vector<std::pair<std::string, std::string>> missed() const;
+    bool missed(const std::string& kind, const std::string& name) const;
+};
+
 // Resets the director, the settings store and the search paths, and gives the test a fresh
 // writable directory.
 class EngineTest : public ::testing::Test {
   protected:
     void SetUp() override;
     void TearDown() override;
+    // Scene fixtures whose fixtures hold every resource their code asks for say true.
+    virtual bool failOnMissingResources() const { return false; }
     std::string writable_;
+    std::unique_ptr<MissingResourceCheck> missingCheck_;
 };
 
 bool waitBriefly();  // yields the thread ~1 ms; for stepUntil only
