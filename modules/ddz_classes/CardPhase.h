@@ -51,6 +51,8 @@ class CardCandidates {
         close();
     }
     void appendTo(std::vector<std::vector<int>>& out) const;
+    // Judges what is not judged yet and keeps only the candidates that beat; drops the judge.
+    void keepBeating();
     // Appends every candidate of other with its verdict.
     void append(const CardCandidates& other);
 
