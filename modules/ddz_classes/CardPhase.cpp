@@ -11,68 +11,86 @@ constexpr int kMinValue = 3;
 constexpr int kMaxValue = 17;
 constexpr int kTwo = 15;
 
-// Value of every card code; 0 for a code that names no card.
-struct ValueTable {
-    uint8_t of[CardUtils::kBigJoker + 1] = {};
-    constexpr ValueTable() {
-        for (int code = 1; code <= CardUtils::kBigJoker; ++code) {
-            int v = code % 13;
-            if (code == CardUtils::kBigJoker) {
-                v = 17;
-            } else if (code == CardUtils::kSmallJoker) {
-                v = 16;
-            } else if (v < 3) {
-                v += 13;  // king 13, ace 14, two 15
-            }
-            of[code] = static_cast<uint8_t>(v);
-        }
-    }
-};
-constexpr ValueTable kValues;
-
 int valueOf(int code) {
-    return static_cast<unsigned>(code) <= static_cast<unsigned>(CardUtils::kBigJoker) ? kValues.of[code] : 0;
+    return CardUtils::value(code);
 }
 
 int lowest(uint32_t m) {
     return __builtin_ctz(m);
 }
 
-// A working list by value: bit p of at[v] marks the card at position p, so the cards of a value
-// come out in list order; counts are packed four bits per value.
-struct ValueSets {
-    uint32_t at[CardRules::kValueSlots] = {};
+// Counts packed four bits per value (value v at bit 4 (v - 3)); a nibble mask has one bit per value.
+constexpr uint64_t kNibbles = 0x0111111111111111ull;
+
+int valueAt(uint64_t nibbleMask) {
+    return __builtin_ctzll(nibbleMask) / 4 + kMinValue;
+}
+
+// The nibble mask of the values from v up.
+uint64_t from(int v) {
+    if (v <= kMinValue) return kNibbles;
+    if (v > kMaxValue) return 0;
+    return kNibbles & ~((uint64_t{1} << (4 * (v - kMinValue))) - 1);
+}
+
+// A working list by value: bit p of set(v) marks the card at position p, so the cards of a value
+// come out in list order. Counts come first; the positions of a hand are placed on first use.
+class ValueSets {
+  public:
     uint64_t packed = 0;
     int n = 0;
 
     int count(int v) const { return static_cast<int>((packed >> (4 * (v - kMinValue))) & 15u); }
-
-    void add(int v, int p) {
-        at[v] |= uint32_t{1} << p;
-        packed += CardRules::packedUnit(v);
-        ++n;
+    uint32_t set(int v) const {
+        if (hand_ != nullptr) place();
+        return at_[v];
     }
+
+    // Values held at least once, twice, three or four times (no count above 15).
+    uint64_t atLeast1() const { return (packed | packed >> 1 | packed >> 2 | packed >> 3) & kNibbles; }
+    uint64_t atLeast2() const { return (packed >> 1 | packed >> 2 | packed >> 3) & kNibbles; }
+    uint64_t atLeast3() const { return (packed >> 2 | packed >> 3 | (packed & packed >> 1)) & kNibbles; }
+    uint64_t atLeast4() const { return (packed >> 2 | packed >> 3) & kNibbles; }
+    uint64_t exactly1() const { return atLeast1() & ~atLeast2(); }
+    uint64_t exactly3() const { return atLeast3() & ~atLeast4(); }
 
     // Positions are the hand's slots: equal values in slot order, as the working list has them.
     static ValueSets ofHand(const int* hand) {
         ValueSets s;
         for (int slot = 0; slot < CardUtils::kHandSlots; ++slot) {
-            const int v = valueOf(hand[slot]);
-            if (v != 0) s.add(v, slot);
+            const uint64_t unit = CardRules::packedUnitOfCode(hand[slot]);
+            s.packed += unit;
+            s.n += unit != 0 ? 1 : 0;
         }
+        s.hand_ = hand;
         return s;
     }
 
     static ValueSets ofList(const std::vector<SCard>& sorted) {
         ValueSets s;
+        std::fill(s.at_, s.at_ + CardRules::kValueSlots, 0u);
         const int n = static_cast<int>(std::min<size_t>(sorted.size(), 32));
         for (int p = 0; p < n; ++p) {
             const int v = sorted[p].value;
-            if (v >= kMinValue && v <= kMaxValue) s.add(v, p);
+            if (v < kMinValue || v > kMaxValue) continue;
+            s.at_[v] |= uint32_t{1} << p;
+            s.packed += CardRules::packedUnit(v);
         }
         s.n = n;
         return s;
     }
+
+  private:
+    void place() const {
+        std::fill(at_, at_ + CardRules::kValueSlots, 0u);
+        for (int slot = 0; slot < CardUtils::kHandSlots; ++slot)
+            at_[valueOf(hand_[slot])] |= uint32_t{1} << slot;
+        hand_ = nullptr;
+    }
+
+    // Entry 0 collects the empty slots. Filled when placed.
+    mutable uint32_t at_[CardRules::kValueSlots];
+    mutable const int* hand_ = nullptr;
 };
 
 // Writes candidates of the cards' slots: a position is the slot itself, or indexes the list.
@@ -108,9 +126,7 @@ uint32_t firstOf(uint32_t m, int k) {
 
 int isolatedSingles(const ValueSets& h, int* positions) {
     int n = 0;
-    for (int x = kMinValue; x <= kMaxValue; ++x) {
-        if (h.count(x) == 1) positions[n++] = lowest(h.at[x]);
-    }
+    for (uint64_t m = h.exactly1(); m != 0; m &= m - 1) positions[n++] = lowest(h.set(valueAt(m)));
     return n;
 }
 
@@ -121,41 +137,23 @@ void endRule(const ValueSets& h, Emit& e) {
     if (e.empty()) bombs(0, h, e);
 }
 
-// Starts of the runs of k consecutive values below a two, above lo, held as the filter asks.
-// Returns how many such values there are.
-template <typename Held>
-int windows(const ValueSets& h, int lo, int k, Held held, int* starts, int* nStarts) {
-    uint32_t values = 0;
-    int n = 0;
-    for (int x = std::max(lo + 1, kMinValue); x < kTwo; ++x) {
-        if (held(h.count(x))) {
-            values |= uint32_t{1} << x;
-            ++n;
-        }
-    }
+// Starts of the runs of k consecutive values below a two, above lo, among the held ones (a nibble
+// mask). Returns how many held values there are in that range.
+int windows(uint64_t held, int lo, int k, int* starts, int* nStarts) {
+    held &= from(std::max(lo + 1, kMinValue)) & ~from(kTwo);
     *nStarts = 0;
-    if (k <= 0 || k > kTwo) return n;
-    const uint32_t window = (uint32_t{1} << k) - 1;
-    for (int t = kMinValue; t + k <= kTwo; ++t) {
-        if (((values >> t) & window) == window) starts[(*nStarts)++] = t;
-    }
+    const int n = __builtin_popcountll(held);
+    if (k <= 0 || k >= kTwo) return n;
+    uint64_t runs = held;
+    for (int i = 1; i < k && runs != 0; ++i) runs &= held >> (4 * i);
+    for (; runs != 0; runs &= runs - 1) starts[(*nStarts)++] = valueAt(runs);
     return n;
-}
-
-bool anyCard(int c) {
-    return c >= 1;
-}
-bool atLeastPair(int c) {
-    return c >= 2;
-}
-bool exactTriple(int c) {
-    return c == 3;
 }
 
 // Each run of k values from the starts, taking `take` cards of each value.
 void runs(const ValueSets& h, const int* starts, int nStarts, int k, int take, Emit& e) {
     for (int i = 0; i < nStarts; ++i) {
-        for (int x = starts[i]; x < starts[i] + k; ++x) e.first(h.at[x], take);
+        for (int x = starts[i]; x < starts[i] + k; ++x) e.first(h.set(x), take);
         e.close();
     }
 }
@@ -172,7 +170,7 @@ bool pushKickers(const ValueSets& h, const uint32_t* base, int nBase, int n, Emi
     if (h.n - nBase < n) return false;
     int taken = 0;
     for (int y = kMinValue; y <= kMaxValue && taken < n; ++y) {
-        for (uint32_t m = h.at[y] & ~base[y]; m != 0 && taken < n; m &= m - 1, ++taken) e.push(lowest(m));
+        for (uint32_t m = h.set(y) & ~base[y]; m != 0 && taken < n; m &= m - 1, ++taken) e.push(lowest(m));
     }
     return true;
 }
@@ -185,21 +183,22 @@ bool pushPairs(const ValueSets& h, uint32_t valueInBase, int n, Emit& e) {
         if ((valueInBase >> y & 1u) == 0 && h.count(y) >= 2) values[found++] = y;
     }
     if (found < n) return false;
-    for (int i = 0; i < n; ++i) e.first(h.at[values[i]], 2);
+    for (int i = 0; i < n; ++i) e.first(h.set(values[i]), 2);
     return true;
 }
 
 void rocket(const ValueSets& h, Emit& e) {
-    if (h.at[16] == 0 || h.at[17] == 0) return;
-    e.push(lowest(h.at[16]));
-    e.push(lowest(h.at[17]));
+    if (h.count(16) == 0 || h.count(17) == 0) return;
+    e.push(lowest(h.set(16)));
+    e.push(lowest(h.set(17)));
     e.close();
 }
 
 void bombs(int v, const ValueSets& h, Emit& e) {
-    for (int x = above(v); x <= kMaxValue; ++x) {
+    for (uint64_t fours = h.atLeast4() & from(above(v)); fours != 0; fours &= fours - 1) {
         // Four successive cards of a value each time (a value held five times gives two).
-        uint32_t m = h.at[x];
+        const int x = valueAt(fours);
+        uint32_t m = h.set(x);
         for (int j = 0; j + 4 <= h.count(x); ++j, m &= m - 1) {
             e.first(m, 4);
             e.close();
@@ -209,15 +208,14 @@ void bombs(int v, const ValueSets& h, Emit& e) {
 }
 
 void singles(int v, const ValueSets& h, Emit& e) {
-    for (int x = above(v); x <= kMaxValue; ++x) {
-        if (h.count(x) != 1) continue;
-        e.push(lowest(h.at[x]));
+    for (uint64_t m = h.exactly1() & from(above(v)); m != 0; m &= m - 1) {
+        e.push(lowest(h.set(valueAt(m))));
         e.close();
     }
     if (e.empty() && h.n >= 2) {
-        for (int x = above(v); x <= kMaxValue; ++x) {
-            for (uint32_t m = h.at[x]; m != 0; m &= m - 1) {
-                e.push(lowest(m));
+        for (uint64_t m = h.atLeast1() & from(above(v)); m != 0; m &= m - 1) {
+            for (uint32_t cards = h.set(valueAt(m)); cards != 0; cards &= cards - 1) {
+                e.push(lowest(cards));
                 e.close();
             }
         }
@@ -225,25 +223,22 @@ void singles(int v, const ValueSets& h, Emit& e) {
     endRule(h, e);
 }
 
-// Every value above v held at least `take` times, `take` cards of each.
-void sets(int v, int take, const ValueSets& h, Emit& e) {
-    for (int x = above(v); x <= kMaxValue; ++x) {
-        if (h.count(x) < take) continue;
-        e.first(h.at[x], take);
+// Every value above v held at least `take` times (a nibble mask), `take` cards of each.
+void sets(int v, int take, uint64_t held, const ValueSets& h, Emit& e) {
+    for (uint64_t m = held & from(above(v)); m != 0; m &= m - 1) {
+        e.first(h.set(valueAt(m)), take);
         e.close();
     }
     endRule(h, e);
 }
 
-template <typename Held>
-void straights(int v, int k, int take, Held held, const ValueSets& h, Emit& e) {
+void straights(int v, int k, int take, uint64_t held, const ValueSets& h, Emit& e) {
     int starts[16];
     int nStarts = 0;
-    windows(h, v - k + 1, k, held, starts, &nStarts);
+    windows(held, v - k + 1, k, starts, &nStarts);
     runs(h, starts, nStarts, k, take, e);
     endRule(h, e);
 }
-
 void threeAndOne(int v, const ValueSets& h, Emit& e) {
     int kickers[20];
     const int nSingles = isolatedSingles(h, kickers);
@@ -253,15 +248,15 @@ void threeAndOne(int v, const ValueSets& h, Emit& e) {
         base = true;
         if (nSingles > 0) {
             for (int i = 0; i < nSingles; ++i) {
-                e.first(h.at[x], 3);
+                e.first(h.set(x), 3);
                 e.push(kickers[i]);
                 e.close();
             }
             continue;
         }
-        const uint32_t triple = firstOf(h.at[x], 3);
+        const uint32_t triple = firstOf(h.set(x), 3);
         for (int y = kMinValue; y <= kMaxValue; ++y) {
-            for (uint32_t m = y == x ? h.at[y] & ~triple : h.at[y]; m != 0; m &= m - 1) {
+            for (uint32_t m = y == x ? h.set(y) & ~triple : h.set(y); m != 0; m &= m - 1) {
                 e.first(triple, 3);
                 e.push(lowest(m));
                 e.close();
@@ -279,8 +274,8 @@ void threeAndPair(int v, const ValueSets& h, Emit& e) {
         base = true;
         for (int y = kMinValue; y <= kMaxValue; ++y) {
             if (y == x || h.count(y) < 2) continue;
-            e.first(h.at[x], 3);
-            e.first(h.at[y], 2);
+            e.first(h.set(x), 3);
+            e.first(h.set(y), 2);
             e.close();
         }
     }
@@ -291,12 +286,12 @@ void threeAndPair(int v, const ValueSets& h, Emit& e) {
 void planeAndOne(int v, int k, const ValueSets& h, Emit& e) {
     int starts[16];
     int nStarts = 0;
-    const int triples = windows(h, v - k + 1, k, exactTriple, starts, &nStarts);
+    const int triples = windows(h.exactly3(), v - k + 1, k, starts, &nStarts);
     for (int i = 0; i < nStarts; ++i) {
         uint32_t base[CardRules::kValueSlots] = {};
         for (int x = starts[i]; x < starts[i] + k; ++x) {
-            base[x] = h.at[x];
-            e.first(h.at[x], 3);
+            base[x] = h.set(x);
+            e.first(h.set(x), 3);
         }
         if (pushKickers(h, base, 3 * k, k, e)) {
             e.close();
@@ -311,12 +306,12 @@ void planeAndOne(int v, int k, const ValueSets& h, Emit& e) {
 void planeAndPair(int v, int k, const ValueSets& h, Emit& e) {
     int starts[16];
     int nStarts = 0;
-    const int triples = windows(h, v - k + 1, k, exactTriple, starts, &nStarts);
+    const int triples = windows(h.exactly3(), v - k + 1, k, starts, &nStarts);
     for (int i = 0; i < nStarts; ++i) {
         uint32_t valueInBase = 0;
         for (int x = starts[i]; x < starts[i] + k; ++x) {
             valueInBase |= uint32_t{1} << x;
-            e.first(h.at[x], 3);
+            e.first(h.set(x), 3);
         }
         if (pushPairs(h, valueInBase, k, e)) {
             e.close();
@@ -334,8 +329,8 @@ void fourAndOne(int v, const ValueSets& h, Emit& e) {
         if (h.count(x) < 4) continue;
         base = true;
         uint32_t four[CardRules::kValueSlots] = {};
-        four[x] = firstOf(h.at[x], 4);
-        e.first(h.at[x], 4);
+        four[x] = firstOf(h.set(x), 4);
+        e.first(h.set(x), 4);
         if (pushKickers(h, four, 4, 2, e)) {
             e.close();
         } else {
@@ -351,7 +346,7 @@ void fourAndPair(int v, const ValueSets& h, Emit& e) {
     for (int x = above(v); x <= kMaxValue; ++x) {
         if (h.count(x) < 4) continue;
         base = true;
-        e.first(h.at[x], 4);
+        e.first(h.set(x), 4);
         if (pushPairs(h, uint32_t{1} << x, 2, e)) {
             e.close();
         } else {
@@ -374,16 +369,16 @@ void search(const SPaiType& previous, const ValueSets& h, Emit& e) {
             singles(v, h, e);
             break;
         case kPaiPair:
-            sets(v, 2, h, e);
+            sets(v, 2, h.atLeast2(), h, e);
             break;
         case kPaiStraight:
-            straights(v, k, 1, anyCard, h, e);
+            straights(v, k, 1, h.atLeast1(), h, e);
             break;
         case kPaiPairStraight:
-            straights(v, k, 2, atLeastPair, h, e);
+            straights(v, k, 2, h.atLeast2(), h, e);
             break;
         case kPaiTriple:
-            sets(v, 3, h, e);
+            sets(v, 3, h.atLeast3(), h, e);
             break;
         case kPaiTripleSingle:
             threeAndOne(v, h, e);
@@ -392,7 +387,7 @@ void search(const SPaiType& previous, const ValueSets& h, Emit& e) {
             threeAndPair(v, h, e);
             break;
         case kPaiPlane:
-            straights(v, k, 3, exactTriple, h, e);
+            straights(v, k, 3, h.exactly3(), h, e);
             break;
         case kPaiPlaneWings:
             if (previous.extra == 2) {
@@ -489,13 +484,9 @@ bool consecutive(const std::vector<int>& values) {
 
 }  // namespace
 
-void CardCandidates::close() {
+void CardCandidates::closeJudged() {
     const size_t start = ends_.empty() ? 0 : ends_.back();
     ends_.push_back(static_cast<uint32_t>(slots_.size()));
-    if (judge_ == nullptr) {
-        ++beating_;
-        return;
-    }
     if (!empty()) {
         verdicts_.push_back(-1);
         return;
@@ -565,23 +556,26 @@ void CardPhase::getSingle(int v, const std::vector<SCard>& sorted, CardCandidate
 }
 
 void CardPhase::getOnePair(int v, const std::vector<SCard>& sorted, CardCandidates& answers) {
-    overList(sorted, answers, [v](const ValueSets& h, Emit& e) { sets(v, 2, h, e); });
+    overList(sorted, answers, [v](const ValueSets& h, Emit& e) { sets(v, 2, h.atLeast2(), h, e); });
 }
 
 void CardPhase::getThreeRepeated(int v, const std::vector<SCard>& sorted, CardCandidates& answers) {
-    overList(sorted, answers, [v](const ValueSets& h, Emit& e) { sets(v, 3, h, e); });
+    overList(sorted, answers, [v](const ValueSets& h, Emit& e) { sets(v, 3, h.atLeast3(), h, e); });
 }
 
 void CardPhase::getFlower(int v, int k, const std::vector<SCard>& sorted, CardCandidates& answers) {
-    overList(sorted, answers, [v, k](const ValueSets& h, Emit& e) { straights(v, k, 1, anyCard, h, e); });
+    overList(sorted, answers,
+             [v, k](const ValueSets& h, Emit& e) { straights(v, k, 1, h.atLeast1(), h, e); });
 }
 
 void CardPhase::getFlowerPair(int v, int k, const std::vector<SCard>& sorted, CardCandidates& answers) {
-    overList(sorted, answers, [v, k](const ValueSets& h, Emit& e) { straights(v, k, 2, atLeastPair, h, e); });
+    overList(sorted, answers,
+             [v, k](const ValueSets& h, Emit& e) { straights(v, k, 2, h.atLeast2(), h, e); });
 }
 
 void CardPhase::getThreeFlower(int v, int k, const std::vector<SCard>& sorted, CardCandidates& answers) {
-    overList(sorted, answers, [v, k](const ValueSets& h, Emit& e) { straights(v, k, 3, exactTriple, h, e); });
+    overList(sorted, answers,
+             [v, k](const ValueSets& h, Emit& e) { straights(v, k, 3, h.exactly3(), h, e); });
 }
 
 void CardPhase::getThreeAndOne(int v, const std::vector<SCard>& sorted, CardCandidates& answers) {
@@ -630,7 +624,7 @@ struct ClassicJudge {
     static bool judge(const void* context, const int* first, size_t n) {
         const ClassicJudge* j = static_cast<const ClassicJudge*>(context);
         uint64_t packed = 0;
-        for (size_t i = 0; i < n; ++i) packed += CardRules::packedUnit(valueOf(j->hand[first[i]]));
+        for (size_t i = 0; i < n; ++i) packed += CardRules::packedUnitOfCode(j->hand[first[i]]);
         return CardRules::isBigType(j->target, CardRules::checkPacked(packed, static_cast<int>(n)));
     }
 };
@@ -730,7 +724,7 @@ bool CardPhase::getFirstTipCards(const int* hand, const std::vector<int>& select
             const int n = h.count(x);
             if (n < need) continue;
             values.push_back(x);
-            uint32_t m = h.at[x];
+            uint32_t m = h.set(x);
             for (int skip = fromEnd ? n - take : 0; skip > 0; --skip) m &= m - 1;
             for (int j = 0; j < take; ++j, m &= m - 1) slots.push_back(sel[lowest(m)].slot);
         }
@@ -748,7 +742,7 @@ bool CardPhase::getFirstTipCards(const int* hand, const std::vector<int>& select
 void CardPhase::getAbsSingle(const std::vector<SCard>& sorted, std::vector<SCard>& out) {
     const ValueSets h = ValueSets::ofList(sorted);
     for (int x = kMinValue; x <= kMaxValue; ++x) {
-        if (h.count(x) == 1) out.push_back(sorted[lowest(h.at[x])]);
+        if (h.count(x) == 1) out.push_back(sorted[lowest(h.set(x))]);
     }
 }
 
@@ -756,7 +750,7 @@ void CardPhase::getAbsPair(const std::vector<SCard>& sorted, std::vector<SCard>&
     const ValueSets h = ValueSets::ofList(sorted);
     for (int x = kMinValue; x <= kMaxValue; ++x) {
         if (h.count(x) < 2) continue;
-        uint32_t m = h.at[x];
+        uint32_t m = h.set(x);
         out.push_back(sorted[lowest(m)]);
         m &= m - 1;
         out.push_back(sorted[lowest(m)]);
@@ -775,7 +769,7 @@ void CardPhase::getAbsThree(const std::vector<SCard>& sorted, std::vector<SCard>
     const ValueSets h = ValueSets::ofList(sorted);
     for (int x = kMinValue; x <= kMaxValue; ++x) {
         if (h.count(x) != 3) continue;
-        for (uint32_t m = h.at[x]; m != 0; m &= m - 1) out.push_back(sorted[lowest(m)]);
+        for (uint32_t m = h.set(x); m != 0; m &= m - 1) out.push_back(sorted[lowest(m)]);
     }
 }
 
