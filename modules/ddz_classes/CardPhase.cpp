@@ -11,120 +11,417 @@ constexpr int kMinValue = 3;
 constexpr int kMaxValue = 17;
 constexpr int kTwo = 15;
 
-// Where each value sits in a sorted working list.
-struct HandIndex {
-    uint8_t count[CardRules::kValueSlots] = {};
-    uint8_t first[CardRules::kValueSlots] = {};
+int valueOf(int code) {
+    return CardUtils::value(code);
+}
 
-    explicit HandIndex(const std::vector<SCard>& sorted) {
-        for (size_t i = 0; i < sorted.size(); ++i) {
-            int v = sorted[i].value;
+int lowest(uint32_t m) {
+    return __builtin_ctz(m);
+}
+
+// Counts packed four bits per value (value v at bit 4 (v - 3)); a nibble mask has one bit per value.
+constexpr uint64_t kNibbles = 0x0111111111111111ull;
+
+int valueAt(uint64_t nibbleMask) {
+    return __builtin_ctzll(nibbleMask) / 4 + kMinValue;
+}
+
+// The nibble mask of the values from v up.
+uint64_t from(int v) {
+    if (v <= kMinValue) return kNibbles;
+    if (v > kMaxValue) return 0;
+    return kNibbles & ~((uint64_t{1} << (4 * (v - kMinValue))) - 1);
+}
+
+// A working list by value: bit p of set(v) marks the card at position p, so the cards of a value
+// come out in list order. Counts come first; the positions of a hand are placed on first use.
+class ValueSets {
+  public:
+    uint64_t packed = 0;
+    int n = 0;
+
+    int count(int v) const { return static_cast<int>((packed >> (4 * (v - kMinValue))) & 15u); }
+    uint32_t set(int v) const {
+        if (hand_ != nullptr) place();
+        return at_[v];
+    }
+
+    // Values held at least once, twice, three or four times (no count above 15).
+    uint64_t atLeast1() const { return (packed | packed >> 1 | packed >> 2 | packed >> 3) & kNibbles; }
+    uint64_t atLeast2() const { return (packed >> 1 | packed >> 2 | packed >> 3) & kNibbles; }
+    uint64_t atLeast3() const { return (packed >> 2 | packed >> 3 | (packed & packed >> 1)) & kNibbles; }
+    uint64_t atLeast4() const { return (packed >> 2 | packed >> 3) & kNibbles; }
+    uint64_t exactly1() const { return atLeast1() & ~atLeast2(); }
+    uint64_t exactly3() const { return atLeast3() & ~atLeast4(); }
+
+    // Positions are the hand's slots: equal values in slot order, as the working list has them.
+    static ValueSets ofHand(const int* hand) {
+        ValueSets s;
+        for (int slot = 0; slot < CardUtils::kHandSlots; ++slot) {
+            const uint64_t unit = CardRules::packedUnitOfCode(hand[slot]);
+            s.packed += unit;
+            s.n += unit != 0 ? 1 : 0;
+        }
+        s.hand_ = hand;
+        return s;
+    }
+
+    static ValueSets ofList(const std::vector<SCard>& sorted) {
+        ValueSets s;
+        std::fill(s.at_, s.at_ + CardRules::kValueSlots, 0u);
+        const int n = static_cast<int>(std::min<size_t>(sorted.size(), 32));
+        for (int p = 0; p < n; ++p) {
+            const int v = sorted[p].value;
             if (v < kMinValue || v > kMaxValue) continue;
-            if (count[v] == 0) first[v] = static_cast<uint8_t>(i);
-            ++count[v];
+            s.at_[v] |= uint32_t{1} << p;
+            s.packed += CardRules::packedUnit(v);
+        }
+        s.n = n;
+        return s;
+    }
+
+  private:
+    void place() const {
+        std::fill(at_, at_ + CardRules::kValueSlots, 0u);
+        for (int slot = 0; slot < CardUtils::kHandSlots; ++slot)
+            at_[valueOf(hand_[slot])] |= uint32_t{1} << slot;
+        hand_ = nullptr;
+    }
+
+    // Entry 0 collects the empty slots. Filled when placed.
+    mutable uint32_t at_[CardRules::kValueSlots];
+    mutable const int* hand_ = nullptr;
+};
+
+// Writes candidates of the cards' slots: a position is the slot itself, or indexes the list.
+struct Emit {
+    const SCard* list;
+    CardCandidates& out;
+
+    void push(int p) { out.push(list == nullptr ? p : list[p].slot); }
+    // The first k cards of a set.
+    void first(uint32_t m, int k) {
+        for (int i = 0; i < k; ++i) {
+            push(lowest(m));
+            m &= m - 1;
         }
     }
+    void close() { out.close(); }
+    bool empty() const { return out.empty(); }
 };
 
 int above(int v) {
     return std::max(v + 1, kMinValue);
 }
 
-void pushRun(const std::vector<SCard>& sorted, int first, int n, CardCandidates& answers) {
-    for (int i = 0; i < n; ++i) answers.push(sorted[first + i].slot);
+// The first k positions of a set as a set.
+uint32_t firstOf(uint32_t m, int k) {
+    uint32_t r = 0;
+    for (int i = 0; i < k && m != 0; ++i) {
+        r |= m & (~m + 1);
+        m &= m - 1;
+    }
+    return r;
 }
 
-// Positions of the isolated singles, ascending.
-int isolatedSingles(const HandIndex& ix, int* positions) {
+int isolatedSingles(const ValueSets& h, int* positions) {
     int n = 0;
-    for (int x = kMinValue; x <= kMaxValue; ++x) {
-        if (ix.count[x] == 1) positions[n++] = ix.first[x];
-    }
+    for (uint64_t m = h.exactly1(); m != 0; m &= m - 1) positions[n++] = lowest(h.set(valueAt(m)));
     return n;
 }
+
+void bombs(int v, const ValueSets& h, Emit& e);
 
 // When nothing answers yet: every bomb, then the rocket.
-void endRule(const std::vector<SCard>& sorted, CardCandidates& answers) {
-    if (answers.empty()) CardPhase::getBomb(0, sorted, answers);
+void endRule(const ValueSets& h, Emit& e) {
+    if (e.empty()) bombs(0, h, e);
 }
 
-// Lowest values of the windows of k consecutive values among those below a two, above lo and
-// held as the filter asks. Returns the number of such values.
-template <typename Held>
-int windows(const HandIndex& ix, int lo, int k, Held held, int* starts, int* nStarts) {
-    int values[16];
-    int n = 0;
-    for (int x = std::max(lo + 1, kMinValue); x < kTwo; ++x) {
-        if (held(ix.count[x])) values[n++] = x;
-    }
+// Starts of the runs of k consecutive values below a two, above lo, among the held ones (a nibble
+// mask). Returns how many held values there are in that range.
+int windows(uint64_t held, int lo, int k, int* starts, int* nStarts) {
+    held &= from(std::max(lo + 1, kMinValue)) & ~from(kTwo);
     *nStarts = 0;
-    if (k <= 0) return n;
-    for (int i = 0; i + k <= n; ++i) {
-        if (values[i + k - 1] - values[i] == k - 1) starts[(*nStarts)++] = values[i];
-    }
+    const int n = __builtin_popcountll(held);
+    if (k <= 0 || k >= kTwo) return n;
+    uint64_t runs = held;
+    for (int i = 1; i < k && runs != 0; ++i) runs &= held >> (4 * i);
+    for (; runs != 0; runs &= runs - 1) starts[(*nStarts)++] = valueAt(runs);
     return n;
 }
 
-bool exactTriple(int c) {
-    return c == 3;
+// Each run of k values from the starts, taking `take` cards of each value.
+void runs(const ValueSets& h, const int* starts, int nStarts, int k, int take, Emit& e) {
+    for (int i = 0; i < nStarts; ++i) {
+        for (int x = starts[i]; x < starts[i] + k; ++x) e.first(h.set(x), take);
+        e.close();
+    }
 }
 
 // Pushes the n lowest isolated singles, or failing those the n lowest cards outside the base
-// (a mask of list positions). Returns false (nothing pushed) when there are fewer.
-bool pushKickers(const std::vector<SCard>& sorted, const HandIndex& ix, uint64_t base, int n,
-                 CardCandidates& answers) {
-    auto inBase = [base](size_t p) { return p < 64 && ((base >> p) & 1u) != 0; };
+// (sets of positions by value). Returns false (nothing pushed) when there are fewer.
+bool pushKickers(const ValueSets& h, const uint32_t* base, int nBase, int n, Emit& e) {
     int singles[20];
-    int nSingles = isolatedSingles(ix, singles);
+    const int nSingles = isolatedSingles(h, singles);
     if (nSingles >= n) {
-        for (int i = 0; i < n; ++i) answers.push(sorted[singles[i]].slot);
+        for (int i = 0; i < n; ++i) e.push(singles[i]);
         return true;
     }
-    int others = 0;
-    for (size_t p = 0; p < sorted.size(); ++p) {
-        if (!inBase(p)) ++others;
-    }
-    if (others < n) return false;
+    if (h.n - nBase < n) return false;
     int taken = 0;
-    for (size_t p = 0; p < sorted.size() && taken < n; ++p) {
-        if (inBase(p)) continue;
-        answers.push(sorted[p].slot);
-        ++taken;
+    for (int y = kMinValue; y <= kMaxValue && taken < n; ++y) {
+        for (uint32_t m = h.set(y) & ~base[y]; m != 0 && taken < n; m &= m - 1, ++taken) e.push(lowest(m));
     }
     return true;
 }
 
 // The pairs of the n lowest values outside the base with at least two cards.
-bool pushPairs(const std::vector<SCard>& sorted, const HandIndex& ix, const bool* valueInBase, int n,
-               CardCandidates& answers) {
-    int firsts[16];
+bool pushPairs(const ValueSets& h, uint32_t valueInBase, int n, Emit& e) {
+    int values[16];
     int found = 0;
     for (int y = kMinValue; y <= kMaxValue && found < n; ++y) {
-        if (!valueInBase[y] && ix.count[y] >= 2) firsts[found++] = ix.first[y];
+        if ((valueInBase >> y & 1u) == 0 && h.count(y) >= 2) values[found++] = y;
     }
     if (found < n) return false;
-    for (int i = 0; i < n; ++i) pushRun(sorted, firsts[i], 2, answers);
+    for (int i = 0; i < n; ++i) e.first(h.set(values[i]), 2);
     return true;
 }
 
-bool consecutive(const std::vector<int>& values) {
-    for (size_t i = 1; i < values.size(); ++i) {
-        if (values[i] != values[i - 1] + 1) return false;
-    }
-    return true;
+void rocket(const ValueSets& h, Emit& e) {
+    if (h.count(16) == 0 || h.count(17) == 0) return;
+    e.push(lowest(h.set(16)));
+    e.push(lowest(h.set(17)));
+    e.close();
 }
 
-void stableSortByValue(std::vector<SCard>& cards) {
-    // Insertion sort: stable, and fastest for a hand.
-    for (size_t i = 1; i < cards.size(); ++i) {
-        SCard c = cards[i];
-        size_t j = i;
-        while (j > 0 && CardRules::comparisonxiaoyu(c, cards[j - 1])) {
-            cards[j] = cards[j - 1];
-            --j;
+void bombs(int v, const ValueSets& h, Emit& e) {
+    for (uint64_t fours = h.atLeast4() & from(above(v)); fours != 0; fours &= fours - 1) {
+        // Four successive cards of a value each time (a value held five times gives two).
+        const int x = valueAt(fours);
+        uint32_t m = h.set(x);
+        for (int j = 0; j + 4 <= h.count(x); ++j, m &= m - 1) {
+            e.first(m, 4);
+            e.close();
         }
-        cards[j] = c;
     }
+    if (e.empty()) rocket(h, e);
+}
+
+void singles(int v, const ValueSets& h, Emit& e) {
+    for (uint64_t m = h.exactly1() & from(above(v)); m != 0; m &= m - 1) {
+        e.push(lowest(h.set(valueAt(m))));
+        e.close();
+    }
+    if (e.empty() && h.n >= 2) {
+        for (uint64_t m = h.atLeast1() & from(above(v)); m != 0; m &= m - 1) {
+            for (uint32_t cards = h.set(valueAt(m)); cards != 0; cards &= cards - 1) {
+                e.push(lowest(cards));
+                e.close();
+            }
+        }
+    }
+    endRule(h, e);
+}
+
+// Every value above v held at least `take` times (a nibble mask), `take` cards of each.
+void sets(int v, int take, uint64_t held, const ValueSets& h, Emit& e) {
+    for (uint64_t m = held & from(above(v)); m != 0; m &= m - 1) {
+        e.first(h.set(valueAt(m)), take);
+        e.close();
+    }
+    endRule(h, e);
+}
+
+void straights(int v, int k, int take, uint64_t held, const ValueSets& h, Emit& e) {
+    int starts[16];
+    int nStarts = 0;
+    windows(held, v - k + 1, k, starts, &nStarts);
+    runs(h, starts, nStarts, k, take, e);
+    endRule(h, e);
+}
+void threeAndOne(int v, const ValueSets& h, Emit& e) {
+    int kickers[20];
+    const int nSingles = isolatedSingles(h, kickers);
+    bool base = false;
+    for (int x = above(v); x <= kMaxValue; ++x) {
+        if (h.count(x) < 3) continue;
+        base = true;
+        if (nSingles > 0) {
+            for (int i = 0; i < nSingles; ++i) {
+                e.first(h.set(x), 3);
+                e.push(kickers[i]);
+                e.close();
+            }
+            continue;
+        }
+        const uint32_t triple = firstOf(h.set(x), 3);
+        for (int y = kMinValue; y <= kMaxValue; ++y) {
+            for (uint32_t m = y == x ? h.set(y) & ~triple : h.set(y); m != 0; m &= m - 1) {
+                e.first(triple, 3);
+                e.push(lowest(m));
+                e.close();
+            }
+        }
+    }
+    if (!base) bombs(0, h, e);
+    endRule(h, e);
+}
+
+void threeAndPair(int v, const ValueSets& h, Emit& e) {
+    bool base = false;
+    for (int x = above(v); x <= kMaxValue; ++x) {
+        if (h.count(x) < 3) continue;
+        base = true;
+        for (int y = kMinValue; y <= kMaxValue; ++y) {
+            if (y == x || h.count(y) < 2) continue;
+            e.first(h.set(x), 3);
+            e.first(h.set(y), 2);
+            e.close();
+        }
+    }
+    if (!base) bombs(0, h, e);
+    endRule(h, e);
+}
+
+void planeAndOne(int v, int k, const ValueSets& h, Emit& e) {
+    int starts[16];
+    int nStarts = 0;
+    const int triples = windows(h.exactly3(), v - k + 1, k, starts, &nStarts);
+    for (int i = 0; i < nStarts; ++i) {
+        uint32_t base[CardRules::kValueSlots] = {};
+        for (int x = starts[i]; x < starts[i] + k; ++x) {
+            base[x] = h.set(x);
+            e.first(h.set(x), 3);
+        }
+        if (pushKickers(h, base, 3 * k, k, e)) {
+            e.close();
+        } else {
+            e.out.discard();
+        }
+    }
+    if (triples >= k && nStarts == 0) bombs(0, h, e);
+    endRule(h, e);
+}
+
+void planeAndPair(int v, int k, const ValueSets& h, Emit& e) {
+    int starts[16];
+    int nStarts = 0;
+    const int triples = windows(h.exactly3(), v - k + 1, k, starts, &nStarts);
+    for (int i = 0; i < nStarts; ++i) {
+        uint32_t valueInBase = 0;
+        for (int x = starts[i]; x < starts[i] + k; ++x) {
+            valueInBase |= uint32_t{1} << x;
+            e.first(h.set(x), 3);
+        }
+        if (pushPairs(h, valueInBase, k, e)) {
+            e.close();
+        } else {
+            e.out.discard();
+        }
+    }
+    if (triples >= k && nStarts == 0) bombs(0, h, e);
+    endRule(h, e);
+}
+
+void fourAndOne(int v, const ValueSets& h, Emit& e) {
+    bool base = false;
+    for (int x = above(v); x <= kMaxValue; ++x) {
+        if (h.count(x) < 4) continue;
+        base = true;
+        uint32_t four[CardRules::kValueSlots] = {};
+        four[x] = firstOf(h.set(x), 4);
+        e.first(h.set(x), 4);
+        if (pushKickers(h, four, 4, 2, e)) {
+            e.close();
+        } else {
+            e.out.discard();
+        }
+    }
+    if (!base) bombs(0, h, e);
+    endRule(h, e);
+}
+
+void fourAndPair(int v, const ValueSets& h, Emit& e) {
+    bool base = false;
+    for (int x = above(v); x <= kMaxValue; ++x) {
+        if (h.count(x) < 4) continue;
+        base = true;
+        e.first(h.set(x), 4);
+        if (pushPairs(h, uint32_t{1} << x, 2, e)) {
+            e.close();
+        } else {
+            e.out.discard();
+        }
+    }
+    if (!base) bombs(0, h, e);
+    endRule(h, e);
+}
+
+void search(const SPaiType& previous, const ValueSets& h, Emit& e) {
+    const int v = previous.value;
+    const int k = previous.count;
+    switch (previous.type) {
+        case kPaiNone:
+            // A play that is no hand: bombs, then the rocket.
+            bombs(0, h, e);
+            break;
+        case kPaiSingle:
+            singles(v, h, e);
+            break;
+        case kPaiPair:
+            sets(v, 2, h.atLeast2(), h, e);
+            break;
+        case kPaiStraight:
+            straights(v, k, 1, h.atLeast1(), h, e);
+            break;
+        case kPaiPairStraight:
+            straights(v, k, 2, h.atLeast2(), h, e);
+            break;
+        case kPaiTriple:
+            sets(v, 3, h.atLeast3(), h, e);
+            break;
+        case kPaiTripleSingle:
+            threeAndOne(v, h, e);
+            break;
+        case kPaiTriplePair:
+            threeAndPair(v, h, e);
+            break;
+        case kPaiPlane:
+            straights(v, k, 3, h.exactly3(), h, e);
+            break;
+        case kPaiPlaneWings:
+            if (previous.extra == 2) {
+                planeAndPair(v, k, h, e);
+            } else {
+                planeAndOne(v, k, h, e);
+            }
+            break;
+        case kPaiFourSingles:
+            fourAndOne(v, h, e);
+            break;
+        case kPaiFourPairs:
+            fourAndPair(v, h, e);
+            break;
+        case kPaiSoftBomb:
+            bombs(0, h, e);
+            break;
+        case kPaiBomb:
+            bombs(v, h, e);
+            break;
+        case kPaiFourWild:
+            rocket(h, e);
+            break;
+        default:
+            break;
+    }
+}
+
+// Runs one search over a working list.
+template <typename Search>
+void overList(const std::vector<SCard>& sorted, CardCandidates& answers, Search run) {
+    const ValueSets h = ValueSets::ofList(sorted);
+    Emit e{sorted.data(), answers};
+    run(h, e);
 }
 
 bool handHasCard(const int* hand) {
@@ -133,6 +430,12 @@ bool handHasCard(const int* hand) {
         if (CardUtils::isValidCode(hand[s])) return true;
     }
     return false;
+}
+
+// The list of the last hint-cycle call; kept so a press allocates nothing once warm.
+CardCandidates& cycleList() {
+    static CardCandidates list;
+    return list;
 }
 
 // Moves the cycle and builds the list of answers; false when there is nothing to answer.
@@ -159,15 +462,31 @@ bool containsAll(const int* first, const int* last, const std::vector<int>& want
     return true;
 }
 
+void stableSortByValue(std::vector<SCard>& cards) {
+    // Insertion sort: stable, and fastest for a hand.
+    for (size_t i = 1; i < cards.size(); ++i) {
+        SCard c = cards[i];
+        size_t j = i;
+        while (j > 0 && CardRules::comparisonxiaoyu(c, cards[j - 1])) {
+            cards[j] = cards[j - 1];
+            --j;
+        }
+        cards[j] = c;
+    }
+}
+
+bool consecutive(const std::vector<int>& values) {
+    for (size_t i = 1; i < values.size(); ++i) {
+        if (values[i] != values[i - 1] + 1) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
-void CardCandidates::close() {
+void CardCandidates::closeJudged() {
     const size_t start = ends_.empty() ? 0 : ends_.back();
     ends_.push_back(static_cast<uint32_t>(slots_.size()));
-    if (judge_ == nullptr) {
-        ++beating_;
-        return;
-    }
     if (!empty()) {
         verdicts_.push_back(-1);
         return;
@@ -194,13 +513,37 @@ void CardCandidates::appendTo(std::vector<std::vector<int>>& out) const {
     for (size_t i = 0; i < size(); ++i) out.emplace_back(begin(i), end(i));
 }
 
+void CardCandidates::keepBeating() {
+    size_t kept = 0;
+    uint32_t write = 0;
+    uint32_t read = 0;
+    for (size_t i = 0; i < ends_.size(); ++i) {
+        const uint32_t end = ends_[i];
+        int verdict = i < verdicts_.size() ? verdicts_[i] : 1;
+        if (verdict < 0) verdict = judge_(context_, slots_.data() + read, end - read) ? 1 : 0;
+        if (verdict > 0) {
+            std::copy(slots_.begin() + read, slots_.begin() + end, slots_.begin() + write);
+            write += end - read;
+            ends_[kept++] = write;
+        }
+        read = end;
+    }
+    slots_.resize(write);
+    ends_.resize(kept);
+    verdicts_.clear();
+    beating_ = kept;
+    judge_ = nullptr;
+    context_ = nullptr;
+}
+
 void CardPhase::buildSorted(const int* hand, std::vector<SCard>& sorted) {
     sorted.clear();
     if (hand == nullptr) return;
     for (int s = 0; s < CardUtils::kHandSlots; ++s) {
-        if (!CardUtils::isValidCode(hand[s])) continue;
+        const int v = valueOf(hand[s]);
+        if (v == 0) continue;
         SCard c;
-        c.value = CardUtils::getCardCaclPoint(hand[s]);
+        c.value = v;
         c.slot = s;
         c.code = hand[s];
         sorted.push_back(c);
@@ -209,290 +552,80 @@ void CardPhase::buildSorted(const int* hand, std::vector<SCard>& sorted) {
 }
 
 void CardPhase::getSingle(int v, const std::vector<SCard>& sorted, CardCandidates& answers) {
-    HandIndex ix(sorted);
-    for (int x = above(v); x <= kMaxValue; ++x) {
-        if (ix.count[x] != 1) continue;
-        answers.push(sorted[ix.first[x]].slot);
-        answers.close();
-    }
-    if (answers.empty() && sorted.size() >= 2) {
-        for (const SCard& c : sorted) {
-            if (c.value <= v) continue;
-            answers.push(c.slot);
-            answers.close();
-        }
-    }
-    endRule(sorted, answers);
+    overList(sorted, answers, [v](const ValueSets& h, Emit& e) { singles(v, h, e); });
 }
 
 void CardPhase::getOnePair(int v, const std::vector<SCard>& sorted, CardCandidates& answers) {
-    HandIndex ix(sorted);
-    for (int x = above(v); x <= kMaxValue; ++x) {
-        if (ix.count[x] < 2) continue;
-        pushRun(sorted, ix.first[x], 2, answers);
-        answers.close();
-    }
-    endRule(sorted, answers);
+    overList(sorted, answers, [v](const ValueSets& h, Emit& e) { sets(v, 2, h.atLeast2(), h, e); });
 }
 
 void CardPhase::getThreeRepeated(int v, const std::vector<SCard>& sorted, CardCandidates& answers) {
-    HandIndex ix(sorted);
-    for (int x = above(v); x <= kMaxValue; ++x) {
-        if (ix.count[x] < 3) continue;
-        pushRun(sorted, ix.first[x], 3, answers);
-        answers.close();
-    }
-    endRule(sorted, answers);
+    overList(sorted, answers, [v](const ValueSets& h, Emit& e) { sets(v, 3, h.atLeast3(), h, e); });
 }
 
 void CardPhase::getFlower(int v, int k, const std::vector<SCard>& sorted, CardCandidates& answers) {
-    HandIndex ix(sorted);
-    int starts[16];
-    int nStarts = 0;
-    windows(
-        ix, v - k + 1, k, [](int c) { return c >= 1; }, starts, &nStarts);
-    for (int i = 0; i < nStarts; ++i) {
-        for (int x = starts[i]; x < starts[i] + k; ++x) pushRun(sorted, ix.first[x], 1, answers);
-        answers.close();
-    }
-    endRule(sorted, answers);
+    overList(sorted, answers,
+             [v, k](const ValueSets& h, Emit& e) { straights(v, k, 1, h.atLeast1(), h, e); });
 }
 
 void CardPhase::getFlowerPair(int v, int k, const std::vector<SCard>& sorted, CardCandidates& answers) {
-    HandIndex ix(sorted);
-    int starts[16];
-    int nStarts = 0;
-    windows(
-        ix, v - k + 1, k, [](int c) { return c >= 2; }, starts, &nStarts);
-    for (int i = 0; i < nStarts; ++i) {
-        for (int x = starts[i]; x < starts[i] + k; ++x) pushRun(sorted, ix.first[x], 2, answers);
-        answers.close();
-    }
-    endRule(sorted, answers);
+    overList(sorted, answers,
+             [v, k](const ValueSets& h, Emit& e) { straights(v, k, 2, h.atLeast2(), h, e); });
 }
 
 void CardPhase::getThreeFlower(int v, int k, const std::vector<SCard>& sorted, CardCandidates& answers) {
-    HandIndex ix(sorted);
-    int starts[16];
-    int nStarts = 0;
-    windows(ix, v - k + 1, k, exactTriple, starts, &nStarts);
-    for (int i = 0; i < nStarts; ++i) {
-        for (int x = starts[i]; x < starts[i] + k; ++x) pushRun(sorted, ix.first[x], 3, answers);
-        answers.close();
-    }
-    endRule(sorted, answers);
+    overList(sorted, answers,
+             [v, k](const ValueSets& h, Emit& e) { straights(v, k, 3, h.exactly3(), h, e); });
 }
 
 void CardPhase::getThreeAndOne(int v, const std::vector<SCard>& sorted, CardCandidates& answers) {
-    HandIndex ix(sorted);
-    int singles[20];
-    const int nSingles = isolatedSingles(ix, singles);
-    bool base = false;
-    for (int x = above(v); x <= kMaxValue; ++x) {
-        if (ix.count[x] < 3) continue;
-        base = true;
-        const int first = ix.first[x];
-        if (nSingles > 0) {
-            for (int i = 0; i < nSingles; ++i) {
-                pushRun(sorted, first, 3, answers);
-                answers.push(sorted[singles[i]].slot);
-                answers.close();
-            }
-        } else {
-            for (int p = 0; p < static_cast<int>(sorted.size()); ++p) {
-                if (p >= first && p < first + 3) continue;
-                pushRun(sorted, first, 3, answers);
-                answers.push(sorted[p].slot);
-                answers.close();
-            }
-        }
-    }
-    if (!base) getBomb(0, sorted, answers);
-    endRule(sorted, answers);
+    overList(sorted, answers, [v](const ValueSets& h, Emit& e) { threeAndOne(v, h, e); });
 }
 
 void CardPhase::getThreeAndPair(int v, const std::vector<SCard>& sorted, CardCandidates& answers) {
-    HandIndex ix(sorted);
-    bool base = false;
-    for (int x = above(v); x <= kMaxValue; ++x) {
-        if (ix.count[x] < 3) continue;
-        base = true;
-        for (int y = kMinValue; y <= kMaxValue; ++y) {
-            if (y == x || ix.count[y] < 2) continue;
-            pushRun(sorted, ix.first[x], 3, answers);
-            pushRun(sorted, ix.first[y], 2, answers);
-            answers.close();
-        }
-    }
-    if (!base) getBomb(0, sorted, answers);
-    endRule(sorted, answers);
+    overList(sorted, answers, [v](const ValueSets& h, Emit& e) { threeAndPair(v, h, e); });
 }
 
 void CardPhase::getPlaneAndOne(int v, int k, const std::vector<SCard>& sorted, CardCandidates& answers) {
-    HandIndex ix(sorted);
-    int starts[16];
-    int nStarts = 0;
-    const int triples = windows(ix, v - k + 1, k, exactTriple, starts, &nStarts);
-    for (int i = 0; i < nStarts; ++i) {
-        uint64_t base = 0;
-        for (int x = starts[i]; x < starts[i] + k; ++x) {
-            pushRun(sorted, ix.first[x], 3, answers);
-            base |= uint64_t{7} << ix.first[x];
-        }
-        if (pushKickers(sorted, ix, base, k, answers)) {
-            answers.close();
-        } else {
-            answers.discard();
-        }
-    }
-    if (triples >= k && nStarts == 0) getBomb(0, sorted, answers);
-    endRule(sorted, answers);
+    overList(sorted, answers, [v, k](const ValueSets& h, Emit& e) { planeAndOne(v, k, h, e); });
 }
 
 void CardPhase::getPlaneAndPair(int v, int k, const std::vector<SCard>& sorted, CardCandidates& answers) {
-    HandIndex ix(sorted);
-    int starts[16];
-    int nStarts = 0;
-    const int triples = windows(ix, v - k + 1, k, exactTriple, starts, &nStarts);
-    for (int i = 0; i < nStarts; ++i) {
-        bool valueInBase[CardRules::kValueSlots] = {};
-        for (int x = starts[i]; x < starts[i] + k; ++x) valueInBase[x] = true;
-        for (int x = starts[i]; x < starts[i] + k; ++x) pushRun(sorted, ix.first[x], 3, answers);
-        if (pushPairs(sorted, ix, valueInBase, k, answers)) {
-            answers.close();
-        } else {
-            answers.discard();
-        }
-    }
-    if (triples >= k && nStarts == 0) getBomb(0, sorted, answers);
-    endRule(sorted, answers);
+    overList(sorted, answers, [v, k](const ValueSets& h, Emit& e) { planeAndPair(v, k, h, e); });
 }
 
 void CardPhase::getFourAndOne(int v, const std::vector<SCard>& sorted, CardCandidates& answers) {
-    HandIndex ix(sorted);
-    bool base = false;
-    for (int x = above(v); x <= kMaxValue; ++x) {
-        if (ix.count[x] < 4) continue;
-        base = true;
-        pushRun(sorted, ix.first[x], 4, answers);
-        if (pushKickers(sorted, ix, uint64_t{15} << ix.first[x], 2, answers)) {
-            answers.close();
-        } else {
-            answers.discard();
-        }
-    }
-    if (!base) getBomb(0, sorted, answers);
-    endRule(sorted, answers);
+    overList(sorted, answers, [v](const ValueSets& h, Emit& e) { fourAndOne(v, h, e); });
 }
 
 void CardPhase::getFourAndPair(int v, const std::vector<SCard>& sorted, CardCandidates& answers) {
-    HandIndex ix(sorted);
-    bool base = false;
-    for (int x = above(v); x <= kMaxValue; ++x) {
-        if (ix.count[x] < 4) continue;
-        base = true;
-        bool valueInBase[CardRules::kValueSlots] = {};
-        valueInBase[x] = true;
-        pushRun(sorted, ix.first[x], 4, answers);
-        if (pushPairs(sorted, ix, valueInBase, 2, answers)) {
-            answers.close();
-        } else {
-            answers.discard();
-        }
-    }
-    if (!base) getBomb(0, sorted, answers);
-    endRule(sorted, answers);
+    overList(sorted, answers, [v](const ValueSets& h, Emit& e) { fourAndPair(v, h, e); });
 }
 
 void CardPhase::getBomb(int v, const std::vector<SCard>& sorted, CardCandidates& answers) {
-    HandIndex ix(sorted);
-    for (int x = above(v); x <= kMaxValue; ++x) {
-        for (int j = 0; j + 4 <= ix.count[x]; ++j) {
-            pushRun(sorted, ix.first[x] + j, 4, answers);
-            answers.close();
-        }
-    }
-    if (answers.empty()) getRocket(sorted, answers);
+    overList(sorted, answers, [v](const ValueSets& h, Emit& e) { bombs(v, h, e); });
 }
 
 void CardPhase::getRocket(const std::vector<SCard>& sorted, CardCandidates& answers) {
-    HandIndex ix(sorted);
-    if (ix.count[16] == 0 || ix.count[17] == 0) return;
-    answers.push(sorted[ix.first[16]].slot);
-    answers.push(sorted[ix.first[17]].slot);
-    answers.close();
+    overList(sorted, answers, [](const ValueSets& h, Emit& e) { rocket(h, e); });
 }
 
 void CardPhase::search(const SPaiType& previous, const std::vector<SCard>& sorted, CardCandidates& answers) {
-    const int v = previous.value;
-    const int k = previous.count;
-    switch (previous.type) {
-        case kPaiNone:
-            // A play that is no hand: bombs, then the rocket.
-            getBomb(0, sorted, answers);
-            break;
-        case kPaiSingle:
-            getSingle(v, sorted, answers);
-            break;
-        case kPaiPair:
-            getOnePair(v, sorted, answers);
-            break;
-        case kPaiStraight:
-            getFlower(v, k, sorted, answers);
-            break;
-        case kPaiPairStraight:
-            getFlowerPair(v, k, sorted, answers);
-            break;
-        case kPaiTriple:
-            getThreeRepeated(v, sorted, answers);
-            break;
-        case kPaiTripleSingle:
-            getThreeAndOne(v, sorted, answers);
-            break;
-        case kPaiTriplePair:
-            getThreeAndPair(v, sorted, answers);
-            break;
-        case kPaiPlane:
-            getThreeFlower(v, k, sorted, answers);
-            break;
-        case kPaiPlaneWings:
-            if (previous.extra == 2) {
-                getPlaneAndPair(v, k, sorted, answers);
-            } else {
-                getPlaneAndOne(v, k, sorted, answers);
-            }
-            break;
-        case kPaiFourSingles:
-            getFourAndOne(v, sorted, answers);
-            break;
-        case kPaiFourPairs:
-            getFourAndPair(v, sorted, answers);
-            break;
-        case kPaiSoftBomb:
-            getBomb(0, sorted, answers);
-            break;
-        case kPaiBomb:
-            getBomb(v, sorted, answers);
-            break;
-        case kPaiFourWild:
-            getRocket(sorted, answers);
-            break;
-        default:
-            break;
-    }
+    overList(sorted, answers, [&previous](const ValueSets& h, Emit& e) { ::search(previous, h, e); });
 }
 
 namespace {
 
+// Whether a candidate of hand slots beats the play.
 struct ClassicJudge {
     const int* hand;
     SPaiType target;
 
     static bool judge(const void* context, const int* first, size_t n) {
         const ClassicJudge* j = static_cast<const ClassicJudge*>(context);
-        uint8_t counts[CardRules::kValueSlots] = {};
-        for (size_t i = 0; i < n; ++i) ++counts[CardUtils::getCardCaclPoint(j->hand[first[i]])];
-        return CardRules::isBigType(j->target, CardRules::checkCounts(counts, static_cast<int>(n)));
+        uint64_t packed = 0;
+        for (size_t i = 0; i < n; ++i) packed += CardRules::packedUnitOfCode(j->hand[first[i]]);
+        return CardRules::isBigType(j->target, CardRules::checkPacked(packed, static_cast<int>(n)));
     }
 };
 
@@ -502,26 +635,26 @@ void CardPhase::answers(const int* hand, const std::vector<int>& previous, CardC
     out.clear();
     out.setPreceded(false);
     out.setJudge(nullptr, nullptr);
-    if (previous.empty() || !handHasCard(hand)) return;
-    std::vector<SCard> sorted;
-    sorted.reserve(CardUtils::kHandSlots);
-    buildSorted(hand, sorted);
-    // Only answers that beat count and are kept: a plane's kickers can extend or reshape it.
+    if (previous.empty() || hand == nullptr) return;
+    const ValueSets h = ValueSets::ofHand(hand);
+    if (h.n == 0) return;
     const ClassicJudge judge{hand, CardRules::getType(previous)};
-    CardCandidates found;
-    found.setJudge(&ClassicJudge::judge, &judge);
-    search(judge.target, sorted, found);
-    for (size_t i = 0; i < found.size(); ++i) {
-        int verdict = found.verdict(i);
-        if (verdict < 0) verdict = ClassicJudge::judge(&judge, found.begin(i), found.length(i));
-        if (verdict > 0) out.add(found.begin(i), found.length(i));
+    Emit e{nullptr, out};
+    // Every candidate of the searches beats the play, except that a plane's single kickers can
+    // extend or reshape it: those are judged, and only the ones that beat are kept.
+    if (judge.target.type != kPaiPlaneWings || judge.target.extra == 2) {
+        ::search(judge.target, h, e);
+        return;
     }
+    out.setJudge(&ClassicJudge::judge, &judge);
+    ::search(judge.target, h, e);
+    out.keepBeating();
 }
 
 void CardPhase::getAllOverCards(const int* hand, const std::vector<int>& previous,
                                 std::vector<std::vector<int>>& out) {
     out.clear();
-    CardCandidates list;
+    CardCandidates& list = cycleList();
     if (!buildAndCycle(hand, previous, list)) return;
     list.appendTo(out);
 }
@@ -529,16 +662,16 @@ void CardPhase::getAllOverCards(const int* hand, const std::vector<int>& previou
 void CardPhase::getAllOverCards(const int* hand, const SPaiType& previous,
                                 std::vector<std::vector<int>>& out) {
     if (!handHasCard(hand)) return;
-    std::vector<SCard> sorted;
-    buildSorted(hand, sorted);
+    const ValueSets h = ValueSets::ofHand(hand);
     CardCandidates list;
     list.setPreceded(!out.empty());
-    search(previous, sorted, list);
+    Emit e{nullptr, list};
+    ::search(previous, h, e);
     list.appendTo(out);
 }
 
 void CardPhase::getOverCards(const int* hand, const std::vector<int>& previous, std::vector<int>& out) {
-    CardCandidates list;
+    CardCandidates& list = cycleList();
     if (!buildAndCycle(hand, previous, list) || list.size() == 0) return;
     if (counted < 0 || static_cast<size_t>(counted) >= list.size()) counted = 0;
     out = list.at(counted);
@@ -551,7 +684,7 @@ bool CardPhase::getTipOverCards(const int* hand, const std::vector<int>& previou
         canBeat = true;
         return false;
     }
-    CardCandidates list;
+    CardCandidates& list = cycleList();
     buildAndCycle(hand, previous, list);
     if (list.size() == 0) {
         canBeat = false;
@@ -575,23 +708,25 @@ bool CardPhase::getFirstTipCards(const int* hand, const std::vector<int>& select
     for (int s = 0; s < CardUtils::kHandSlots; ++s) {
         if (!CardUtils::isValidCode(hand[s]) || !CardUtils::contain(selected, hand[s])) continue;
         SCard c;
-        c.value = CardUtils::getCardCaclPoint(hand[s]);
+        c.value = valueOf(hand[s]);
         c.slot = s;
         c.code = hand[s];
         sel.push_back(c);
     }
     stableSortByValue(sel);
-    HandIndex ix(sel);
+    const ValueSets h = ValueSets::ofList(sel);
     // Takes `take` cards of every value below a two held at least `need` times (the last ones
     // when fromEnd); fills out when at least `least` values are found and they run on.
     auto tryRun = [&](int need, int take, bool fromEnd, int least) {
         std::vector<int> values;
         std::vector<int> slots;
         for (int x = kMinValue; x < kTwo; ++x) {
-            if (ix.count[x] < need) continue;
+            const int n = h.count(x);
+            if (n < need) continue;
             values.push_back(x);
-            int first = fromEnd ? ix.first[x] + ix.count[x] - take : ix.first[x];
-            for (int j = 0; j < take; ++j) slots.push_back(sel[first + j].slot);
+            uint32_t m = h.set(x);
+            for (int skip = fromEnd ? n - take : 0; skip > 0; --skip) m &= m - 1;
+            for (int j = 0; j < take; ++j, m &= m - 1) slots.push_back(sel[lowest(m)].slot);
         }
         if (static_cast<int>(values.size()) < least || !consecutive(values)) return false;
         out = slots;
@@ -605,18 +740,20 @@ bool CardPhase::getFirstTipCards(const int* hand, const std::vector<int>& select
 }
 
 void CardPhase::getAbsSingle(const std::vector<SCard>& sorted, std::vector<SCard>& out) {
-    HandIndex ix(sorted);
+    const ValueSets h = ValueSets::ofList(sorted);
     for (int x = kMinValue; x <= kMaxValue; ++x) {
-        if (ix.count[x] == 1) out.push_back(sorted[ix.first[x]]);
+        if (h.count(x) == 1) out.push_back(sorted[lowest(h.set(x))]);
     }
 }
 
 void CardPhase::getAbsPair(const std::vector<SCard>& sorted, std::vector<SCard>& out) {
-    HandIndex ix(sorted);
+    const ValueSets h = ValueSets::ofList(sorted);
     for (int x = kMinValue; x <= kMaxValue; ++x) {
-        if (ix.count[x] < 2) continue;
-        out.push_back(sorted[ix.first[x]]);
-        out.push_back(sorted[ix.first[x] + 1]);
+        if (h.count(x) < 2) continue;
+        uint32_t m = h.set(x);
+        out.push_back(sorted[lowest(m)]);
+        m &= m - 1;
+        out.push_back(sorted[lowest(m)]);
     }
 }
 
@@ -629,10 +766,10 @@ bool CardPhase::getAbsPair(const std::vector<SCard>& sorted, int wanted, std::ve
 }
 
 void CardPhase::getAbsThree(const std::vector<SCard>& sorted, std::vector<SCard>& out) {
-    HandIndex ix(sorted);
+    const ValueSets h = ValueSets::ofList(sorted);
     for (int x = kMinValue; x <= kMaxValue; ++x) {
-        if (ix.count[x] != 3) continue;
-        for (int j = 0; j < 3; ++j) out.push_back(sorted[ix.first[x] + j]);
+        if (h.count(x) != 3) continue;
+        for (uint32_t m = h.set(x); m != 0; m &= m - 1) out.push_back(sorted[lowest(m)]);
     }
 }
 

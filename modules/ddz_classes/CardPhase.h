@@ -44,7 +44,11 @@ class CardCandidates {
 
     // Builds a candidate one index at a time.
     void push(int slot) { slots_.push_back(slot); }
-    void close();
+    void close() {
+        if (judge_ != nullptr) return closeJudged();
+        ends_.push_back(static_cast<uint32_t>(slots_.size()));
+        ++beating_;
+    }
     // Drops the indexes pushed since the last closed candidate.
     void discard() { slots_.resize(ends_.empty() ? 0 : ends_.back()); }
     void add(const int* first, size_t n) {
@@ -54,10 +58,14 @@ class CardCandidates {
         close();
     }
     void appendTo(std::vector<std::vector<int>>& out) const;
+    // Judges what is not judged yet and keeps only the candidates that beat; drops the judge.
+    void keepBeating();
     // Appends every candidate of other with its verdict.
     void append(const CardCandidates& other);
 
   private:
+    void closeJudged();
+
     std::vector<int> slots_;
     std::vector<uint32_t> ends_;
     std::vector<int8_t> verdicts_;

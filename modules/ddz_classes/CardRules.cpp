@@ -176,10 +176,20 @@ SPaiType CardRules::checkPacked(uint64_t packed, int n) {
 
 SPaiType CardRules::getType(const std::vector<int>& codes) {
     if (codes.empty() || codes.size() > 20) return SPaiType();
+    // Fewer than sixteen codes cannot hold sixteen of one value: count in place.
+    if (codes.size() < 16) {
+        uint64_t packed = 0;
+        for (int code : codes) {
+            const uint64_t unit = packedUnitOfCode(code);
+            if (unit == 0) return SPaiType();
+            packed += unit;
+        }
+        return checkPacked(packed, static_cast<int>(codes.size()));
+    }
     uint8_t counts[kValueSlots] = {};
     for (int code : codes) {
-        int v = CardUtils::getCardCaclPoint(code);
-        if (v < kMinValue || v > kMaxValue) return SPaiType();
+        const int v = CardUtils::value(code);
+        if (v == 0) return SPaiType();
         ++counts[v];
     }
     return checkCounts(counts, static_cast<int>(codes.size()));

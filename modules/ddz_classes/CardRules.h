@@ -56,6 +56,12 @@ class CardRules {
     // count above 15.
     static constexpr uint64_t packedUnit(int value) { return uint64_t{1} << (4 * (value - 3)); }
     static SPaiType checkPacked(uint64_t packed, int n);
+    // The packed unit of a card code's value; 0 for a code that names no card.
+    static uint64_t packedUnitOfCode(int code) {
+        return cardtables::kUnits[static_cast<unsigned>(code) <= static_cast<unsigned>(CardUtils::kBigJoker)
+                                      ? code
+                                      : 0];
+    }
     static SPaiType getType(const std::vector<int>& codes);
     // The selection may open a trick.
     static bool canChu(const std::vector<int>& codes);
