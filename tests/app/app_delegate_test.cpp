@@ -20,7 +20,7 @@ using testservers::Reply;
 class AppDelegateTest : public nettest::DirectorNetTest {
   protected:
     testservers::HttpServer server_;
-    host::InProcessJavaSide java_;
+    host::InProcessJavaSide java_{host::JavaSideConfig(), host::JavaRecord::Arguments};
     AppDelegate* app_ = nullptr;
 
     void SetUp() override {
