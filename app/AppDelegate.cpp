@@ -11,6 +11,7 @@
 #include "app/ProtectedStorage.h"
 #include "engine/Audio.h"
 #include "engine/Director.h"
+#include "engine/Downloader.h"
 #include "engine/GLView.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
@@ -107,6 +108,8 @@ bool AppDelegate::applicationDidFinishLaunching() {
     engine::FileUtils::getInstance()->setSearchPaths({"main_resources"});
     director->setDisplayStats(false);
     director->setAnimationInterval(1.0 / 60);
+    // Downloads cut short when the app was last killed leave their temporary files behind.
+    engine::Downloader::removeTemporaryFiles(engine::FileUtils::getInstance()->getWritablePath());
     auto* cce = cce::CCEDirector::getInstance();
     cce->loadResource("main", "layout/resource.cce");
     cce->runScene("layout/loading.cce");

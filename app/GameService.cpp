@@ -68,4 +68,16 @@ bool isGameCode(const std::string& code) {
     return code == "ddz" || code == "dzpk" || code == "fishing" || code == "glowdrop" || code == "mj";
 }
 
+int64_t addCoins(int64_t coins, int64_t amount) {
+    int64_t sum;
+    if (!__builtin_add_overflow(coins, amount, &sum)) return sum;
+    return amount > 0 ? INT64_MAX : INT64_MIN;
+}
+
+int64_t multiplyCoins(int64_t a, int64_t b) {
+    int64_t product;
+    if (!__builtin_mul_overflow(a, b, &product)) return product;
+    return (a < 0) == (b < 0) ? INT64_MAX : INT64_MIN;
+}
+
 }  // namespace gameservice

@@ -2,6 +2,7 @@
 // codes the screens react to, the fields every login sends and the known game codes.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -73,5 +74,11 @@ std::string appVersion();
 // The game codes of the five launchers ("app" + code on the bus). A code from the service that is
 // not one of them is refused.
 bool isGameCode(const std::string& code);
+
+// Coins plus an amount from outside (a reward, a game's result): held at the limits of the
+// type, never overflowing.
+int64_t addCoins(int64_t coins, int64_t amount);
+// A product of outside figures (a bet times a multiple), held the same way.
+int64_t multiplyCoins(int64_t a, int64_t b);
 
 }  // namespace gameservice

@@ -3,6 +3,7 @@
 #include <gif_lib.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 void Bitmap::allocate(int w, int h) {
@@ -108,15 +109,68 @@ GIFMovie::~GIFMovie() {
     }
 }
 
+namespace {
+
+// The image just described, when it fits its screen: its pixels, row by row (interlaced images
+// in their four passes).
+bool readImage(GifFileType* gif) {
+    SavedImage& img = gif->SavedImages[gif->ImageCount - 1];
+    const GifImageDesc& d = img.ImageDesc;
+    if (d.Width <= 0 || d.Height <= 0 || d.Width > gif->SWidth || d.Height > gif->SHeight) return false;
+    img.RasterBits = static_cast<GifByteType*>(malloc(size_t(d.Width) * d.Height));
+    if (!img.RasterBits) return false;
+    static const int kStart[] = {0, 4, 2, 1}, kStep[] = {8, 8, 4, 2};
+    const int passes = d.Interlace ? 4 : 1;
+    for (int pass = 0; pass < passes; ++pass) {
+        const int step = d.Interlace ? kStep[pass] : 1;
+        for (int y = d.Interlace ? kStart[pass] : 0; y < d.Height; y += step)
+            if (DGifGetLine(gif, img.RasterBits + size_t(y) * d.Width, d.Width) != GIF_OK) return false;
+    }
+    // Extensions read since the last image belong to this one.
+    img.ExtensionBlocks = gif->ExtensionBlocks;
+    img.ExtensionBlockCount = gif->ExtensionBlockCount;
+    gif->ExtensionBlocks = nullptr;
+    gif->ExtensionBlockCount = 0;
+    return true;
+}
+
+bool readExtension(GifFileType* gif) {
+    int function = 0;
+    GifByteType* data = nullptr;
+    if (DGifGetExtension(gif, &function, &data) != GIF_OK) return false;
+    for (bool first = true; data; first = false) {
+        if (GifAddExtensionBlock(&gif->ExtensionBlockCount, &gif->ExtensionBlocks,
+                                 first ? function : CONTINUE_EXT_FUNC_CODE, data[0], &data[1]) != GIF_OK)
+            return false;
+        if (DGifGetExtensionNext(gif, &data) != GIF_OK) return false;
+    }
+    return true;
+}
+
+// Reads the records one by one; sizes are checked before anything of that size is allocated.
+bool readRecords(GifFileType* gif, int maxSide) {
+    if (gif->SWidth <= 0 || gif->SHeight <= 0 || gif->SWidth > maxSide || gif->SHeight > maxSide)
+        return false;
+    for (;;) {
+        GifRecordType type;
+        if (DGifGetRecordType(gif, &type) != GIF_OK) return false;
+        if (type == TERMINATE_RECORD_TYPE) return gif->ImageCount > 0;
+        if (type == IMAGE_DESC_RECORD_TYPE) {
+            if (DGifGetImageDesc(gif) != GIF_OK || !readImage(gif)) return false;
+        } else if (type == EXTENSION_RECORD_TYPE) {
+            if (!readExtension(gif)) return false;
+        }
+    }
+}
+
+}  // namespace
+
 bool GIFMovie::open(void* source, int (*reader)(GifFileType*, uint8_t*, int)) {
     int err = 0;
     gif_ = DGifOpen(source, reader, &err);
     if (!gif_) return false;
-    bool ok = DGifSlurp(gif_) == GIF_OK;
+    bool ok = readRecords(gif_, kMaxScreenSide);
     gif_->UserData = nullptr;
-    if (ok && (gif_->SWidth <= 0 || gif_->SHeight <= 0 || gif_->SWidth > kMaxScreenSide ||
-               gif_->SHeight > kMaxScreenSide))
-        ok = false;
     if (!ok) {
         DGifCloseFile(gif_, &err);
         gif_ = nullptr;

@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "engine/Log.h"
+
 const rapidjson::Value* JsonUtil::member(const rapidjson::Value& value, const char* name) {
     if (!name || !value.IsObject()) return nullptr;
     size_t len = std::strlen(name);
@@ -34,16 +36,23 @@ int JsonUtil::getInt(const rapidjson::Value& value, const char* name) {
     return getInt(value, name, 0);
 }
 
+namespace {
+// A number that is no integer of the asked range is ignored, and said so.
+bool inRange(const rapidjson::Value* m, bool fits, const char* name) {
+    if (!m || fits) return fits;
+    if (m->IsNumber()) engine::log("%s: number out of range", name);
+    return false;
+}
+}  // namespace
+
 int JsonUtil::getInt(const rapidjson::Value& value, const char* name, int def) {
     const rapidjson::Value* m = member(value, name);
-    if (!m || !m->IsInt()) return def;
-    return m->GetInt();
+    return inRange(m, m && m->IsInt(), name) ? m->GetInt() : def;
 }
 
 int64_t JsonUtil::getInt64(const rapidjson::Value& value, const char* name) {
     const rapidjson::Value* m = member(value, name);
-    if (!m || !m->IsInt64()) return 0;
-    return m->GetInt64();
+    return inRange(m, m && m->IsInt64(), name) ? m->GetInt64() : 0;
 }
 
 const rapidjson::Value& JsonUtil::getValue(const rapidjson::Value& value, const char* name) {

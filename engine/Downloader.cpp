@@ -1,10 +1,12 @@
 #include "engine/Downloader.h"
 
+#include <dirent.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <thread>
 
@@ -13,6 +15,8 @@
 namespace engine {
 
 namespace {
+
+const char kTemporaryPrefix[] = ".download-";
 
 struct Callbacks {
     decltype(Downloader::onTaskProgress) progress;
@@ -64,6 +68,19 @@ std::string directoryOf(const std::string& path) {
 
 }  // namespace
 
+void Downloader::removeTemporaryFiles(const std::string& directory) {
+    DIR* dir = ::opendir(directory.c_str());
+    if (!dir) return;
+    const std::string base = directory.empty() || directory.back() == '/' ? directory : directory + "/";
+    const size_t prefix = sizeof kTemporaryPrefix - 1;
+    while (dirent* e = ::readdir(dir)) {
+        // mkstemp names: the prefix and six more characters.
+        if (std::strncmp(e->d_name, kTemporaryPrefix, prefix) == 0 && std::strlen(e->d_name) == prefix + 6)
+            ::unlink((base + e->d_name).c_str());
+    }
+    ::closedir(dir);
+}
+
 struct Downloader::Impl {
     DownloaderHints hints;
     std::atomic<bool> cancelled{false};
@@ -81,7 +98,7 @@ struct Downloader::Impl {
         t.cb = &cb;
         std::string tmp;
         if (!task.storagePath.empty()) {
-            std::string tmpl = directoryOf(task.storagePath) + "/.download-XXXXXX";
+            std::string tmpl = directoryOf(task.storagePath) + "/" + kTemporaryPrefix + "XXXXXX";
             std::vector<char> buf(tmpl.begin(), tmpl.end());
             buf.push_back('\0');
             int fd = mkstemp(buf.data());

@@ -37,6 +37,10 @@ class Downloader {
     };
 
     explicit Downloader(const DownloaderHints& hints = DownloaderHints());
+
+    // Removes the temporary files of file tasks that never finished (the app was killed) from a
+    // directory downloads are stored in.
+    static void removeTemporaryFiles(const std::string& directory);
     // Cancels the unfinished tasks; none of their callbacks runs once it returns (when called from
     // a task's own callback, that task finishes quietly).
     ~Downloader();

@@ -27,11 +27,17 @@ class FileUtils {
 
     std::string getStringFromFile(const std::string& filename) const;
     std::vector<unsigned char> getDataFromFile(const std::string& filename) const;
+    // Both replace the file whole (see replaceFile).
     bool writeStringToFile(const std::string& data, const std::string& fullPath) const;
     bool writeDataToFile(const std::vector<unsigned char>& data, const std::string& fullPath) const;
     bool removeFile(const std::string& fullPath) const;
     bool renameFile(const std::string& from, const std::string& to) const;
     bool createDirectory(const std::string& path) const;
+
+    // Writes the data to "<fullPath>.tmp" (created with the given mode), syncs it and renames it
+    // over the file. On any failure (a full disk among them) the old file stays as it was, the
+    // temporary file is removed and false is returned.
+    static bool replaceFile(const std::string& fullPath, const std::string& data, unsigned mode = 0644);
 
     // Ends in "/"; created when set.
     void setWritablePath(const std::string& path);

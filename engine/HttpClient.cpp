@@ -1,5 +1,9 @@
 #include "engine/HttpClient.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -53,6 +57,14 @@ size_t appendTo(char* ptr, size_t size, size_t nmemb, void* userdata) {
     auto* out = static_cast<std::vector<char>*>(userdata);
     out->insert(out->end(), ptr, ptr + size * nmemb);
     return size * nmemb;
+}
+
+// Creates the file when missing; either way only its owner may read or write it.
+void userOnlyFile(const std::string& path) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return;
+    ::fchmod(fd, 0600);
+    ::close(fd);
 }
 
 }  // namespace
@@ -160,7 +172,9 @@ struct HttpClient::Impl {
             loadCookies(job.cookieFile);
             curl_easy_setopt(h, CURLOPT_SHARE, share);
             curl_easy_setopt(h, CURLOPT_COOKIEFILE, "");
-            // Written (session cookies too) when the handle is cleaned up.
+            // Written (session cookies too) when the handle is cleaned up, into a file only the
+            // user may read: it holds the session.
+            userOnlyFile(job.cookieFile);
             curl_easy_setopt(h, CURLOPT_COOKIEJAR, job.cookieFile.c_str());
         }
         CURLcode rc = curl_easy_perform(h);

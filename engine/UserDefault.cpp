@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "engine/FileUtils.h"
+#include "engine/Log.h"
 
 namespace engine {
 
@@ -88,13 +89,10 @@ void UserDefault::load() {
 }
 
 void UserDefault::flush() {
-    std::string tmp = path_ + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::trunc);
-        for (auto& kv : values_) out << escape(kv.first) << '\t' << escape(kv.second) << '\n';
-        if (!out) return;
-    }
-    std::rename(tmp.c_str(), path_.c_str());
+    std::string text;
+    for (auto& kv : values_) text += escape(kv.first) + '\t' + escape(kv.second) + '\n';
+    // A failed write (a full disk) keeps the file as it was; the values stay in memory.
+    if (!FileUtils::replaceFile(path_, text)) logTag("settings", "cannot write %s", path_.c_str());
 }
 
 void UserDefault::set(const char* key, const std::string& v) {

@@ -8,7 +8,16 @@
 
 namespace host {
 
-InProcessJavaSide::InProcessJavaSide(JavaSideConfig config) : config_(std::move(config)) {}
+namespace {
+template <class T>
+void keepLatest(std::deque<T>* record, T entry) {
+    if (record->size() >= InProcessJavaSide::kMaxRecords) record->pop_front();
+    record->push_back(std::move(entry));
+}
+}  // namespace
+
+InProcessJavaSide::InProcessJavaSide(JavaSideConfig config, JavaRecord record)
+    : config_(std::move(config)), record_(record) {}
 
 InProcessJavaSide::~InProcessJavaSide() {
     uninstall();
@@ -38,7 +47,7 @@ std::string InProcessJavaSide::callLocalString(const std::string& name, const st
     JavaSideConfig config;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        calls_.push_back({name, argument});
+        keepLatest(&calls_, JavaCall{name, record_ == JavaRecord::Arguments ? argument : std::string()});
         auto it = scripted_.find(name);
         if (it != scripted_.end()) handler = it->second;
         config = config_;
@@ -62,7 +71,7 @@ std::string InProcessJavaSide::callLocalString(const std::string& name, const st
 
 bool InProcessJavaSide::containsFunction(const std::string& name) {
     std::lock_guard<std::mutex> lock(mutex_);
-    containsAsked_.push_back(name);
+    keepLatest(&containsAsked_, name);
     return provides(name);
 }
 
@@ -96,7 +105,7 @@ std::string InProcessJavaSide::callDelayNative(const std::string& name, const st
 
 std::vector<JavaCall> InProcessJavaSide::calls() const {
     std::lock_guard<std::mutex> lock(mutex_);
-    return calls_;
+    return std::vector<JavaCall>(calls_.begin(), calls_.end());
 }
 
 std::vector<JavaCall> InProcessJavaSide::callsOf(const std::string& name) const {
@@ -109,7 +118,7 @@ std::vector<JavaCall> InProcessJavaSide::callsOf(const std::string& name) const 
 
 std::vector<std::string> InProcessJavaSide::containsAsked() const {
     std::lock_guard<std::mutex> lock(mutex_);
-    return containsAsked_;
+    return std::vector<std::string>(containsAsked_.begin(), containsAsked_.end());
 }
 
 void InProcessJavaSide::clearRecords() {

@@ -1,7 +1,8 @@
 // The desktop host's Java side: the platform services answered from a small configuration,
-// scripted services for tests, every call recorded and logged by name only.
+// scripted services for tests, the latest calls recorded and every call logged by name only.
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -30,9 +31,17 @@ struct JavaCall {
 
 using JavaService = std::function<std::string(const std::string& argument)>;
 
+// What the record keeps of a call's argument. Arguments carry passwords, receipts, login codes
+// and tokens: only tests keep them.
+enum class JavaRecord { NamesOnly, Arguments };
+
 class InProcessJavaSide : public fn::JavaSide {
   public:
-    explicit InProcessJavaSide(JavaSideConfig config = JavaSideConfig());
+    // The record holds the latest kMaxRecords calls and contains-questions.
+    static constexpr size_t kMaxRecords = 256;
+
+    explicit InProcessJavaSide(JavaSideConfig config = JavaSideConfig(),
+                               JavaRecord record = JavaRecord::NamesOnly);
     ~InProcessJavaSide() override;
 
     // Makes this the bus's Java side (and withdraws it on uninstall or destruction).
@@ -52,7 +61,8 @@ class InProcessJavaSide : public fn::JavaSide {
     std::string callNative(const std::string& name, const std::string& argument);
     std::string callDelayNative(const std::string& name, const std::string& argument);
 
-    // What the bus asked, in order: callLocalString calls, and names asked by containsFunction.
+    // What the bus asked lately, in order: callLocalString calls (arguments empty unless they are
+    // kept), and names asked by containsFunction.
     std::vector<JavaCall> calls() const;
     std::vector<JavaCall> callsOf(const std::string& name) const;
     std::vector<std::string> containsAsked() const;
@@ -63,9 +73,10 @@ class InProcessJavaSide : public fn::JavaSide {
 
     mutable std::mutex mutex_;
     JavaSideConfig config_;
+    const JavaRecord record_;
     std::map<std::string, JavaService> scripted_;
-    std::vector<JavaCall> calls_;
-    std::vector<std::string> containsAsked_;
+    std::deque<JavaCall> calls_;
+    std::deque<std::string> containsAsked_;
 };
 
 }  // namespace host

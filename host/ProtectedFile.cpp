@@ -1,10 +1,8 @@
 #include "host/ProtectedFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
 
-#include <cstdio>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -24,14 +22,10 @@ std::map<std::string, std::string> readAll(const std::string& path) {
 }
 
 void writeAll(const std::string& path, const std::map<std::string, std::string>& m) {
-    std::string tmp = path + ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (fd < 0) return;
     std::string data;
     for (auto& kv : m) data += kv.first + " " + kv.second + "\n";
-    bool ok = ::write(fd, data.data(), data.size()) == static_cast<ssize_t>(data.size());
-    ::close(fd);
-    if (ok) std::rename(tmp.c_str(), path.c_str());
+    if (!engine::FileUtils::replaceFile(path, data, 0600))
+        engine::logTag("java", "cannot write the protected file");
 }
 }  // namespace
 

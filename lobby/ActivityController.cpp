@@ -172,7 +172,10 @@ void ActivityController::onActivityClicked(Activity* activity) {
                 return;
             }
             const rapidjson::Value* score = hallscreen::member(doc, "score");
-            if (score && score->IsInt64()) CCEManager::getInstance()->getUser()->score += score->GetInt64();
+            if (score && score->IsInt64()) {
+                User* user = CCEManager::getInstance()->getUser();
+                user->score = gameservice::addCoins(user->score, score->GetInt64());
+            }
             executeActivity(JsonUtil::getString(doc, "action"), JsonUtil::getString(doc, "actionArg"));
         },
         this, false);

@@ -60,7 +60,8 @@ void DailyGiftController::claim() {
             engine::log("result %d", status);
             m_ready = true;
             CCEManager* m = CCEManager::getInstance();
-            if (status == 200) m->getUser()->score += static_cast<int64_t>(getDayGoldNum(m_giftDay));
+            if (status == 200)
+                m->getUser()->score = gameservice::addCoins(m->getUser()->score, getDayGoldNum(m_giftDay));
             m->setGiftDay(0);
             if (getOwner()) getOwner()->removeFromParent();
         },

@@ -167,6 +167,11 @@ void ZoneItemController::onStartGame(Zone* zone, int roomId, std::string address
         return;
     }
     std::string code = engine::UserDefault::getInstance()->getStringForKey("app_code", "");
+    // The code can come from the service: only one of the five games is launched.
+    if (!gameservice::isGameCode(code)) {
+        engine::log("onStartGame unknown game %s", code.c_str());
+        return;
+    }
     if (code == "ddz")
         engine::log("onStartGame %d %s", roomId, address.c_str());
     else if (code == "dzpk")

@@ -69,8 +69,8 @@ class CCEDirector : public engine::Ref, public engine::WebSocket::Delegate {
     // JSON over HTTP. GET paths beginning with "http://" or "https://" are used as they are; every
     // other path, and every POST and PUT path, gets m_host in front. Fields are sent sorted and
     // percent-encoded (GET: as the query; POST/PUT: as the body). A non-null target is recorded
-    // in m_httpTargets; replies for a withdrawn target are dropped. Replies arrive on the main
-    // thread; a GET whose full address is in the cache is answered before the call returns.
+    // in m_httpTargets until its reply comes; replies for a withdrawn target are dropped. Replies arrive on
+    // the main thread; a GET whose full address is in the cache is answered before the call returns.
     void httpGet(const std::string& path, const HttpFields& fields, HttpRawCallback callback, void* target,
                  bool cache);
     void httpPost(const std::string& path, const HttpFields& fields, HttpRawCallback callback, void* target);
@@ -127,6 +127,9 @@ class CCEDirector : public engine::Ref, public engine::WebSocket::Delegate {
     CCEDirector();
     void initNetwork();
     std::string httpAddress(const std::string& path, bool absoluteAllowed) const;
+    // Records a live request of the target; the callback given back lets it go when the reply
+    // comes, and drops the reply of a withdrawn target.
+    HttpRawCallback finishing(void* target, HttpRawCallback callback);
     void sendHttp(int type, const std::string& url, const std::string& body, HttpRawCallback callback,
                   void* target);
     void handleJsonReply(engine::HttpResponse* response, const HttpJsonCallback& callback, bool isGet);

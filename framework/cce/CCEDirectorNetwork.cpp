@@ -109,10 +109,26 @@ void CCEDirector::sendHttp(int type, const std::string& url, const std::string& 
     request->setUrl(url);
     request->setRequestData(body.data(), body.size());
     request->setUserData(target);
-    request->setResponseCallback(std::move(callback));
+    request->setResponseCallback(finishing(target, std::move(callback)));
     engine::HttpClient::getInstance()->send(request);
     request->release();
-    if (target) m_httpTargets.push_back(target);
+}
+
+HttpRawCallback CCEDirector::finishing(void* target, HttpRawCallback callback) {
+    if (!target) return callback;
+    m_httpTargets.push_back(target);
+    return
+        [this, target, cb = std::move(callback)](engine::HttpClient* client, engine::HttpResponse* response) {
+            // A finished request leaves the list (a withdrawn target has left it already); its reply
+            // is handed on only while the target is live.
+            auto it = std::find(m_httpTargets.begin(), m_httpTargets.end(), target);
+            if (it == m_httpTargets.end()) {
+                engine::log("invalid target  %p", target);
+                return;
+            }
+            m_httpTargets.erase(it);
+            if (cb) cb(client, response);
+        };
 }
 
 void CCEDirector::httpGet(const std::string& path, const HttpFields& fields, HttpRawCallback callback,
@@ -123,8 +139,7 @@ void CCEDirector::httpGet(const std::string& path, const HttpFields& fields, Htt
     auto hit = m_httpCache.find(url);
     if (hit != m_httpCache.end()) {
         engine::log("GET Cache %s", url.c_str());
-        // Recorded first, so a callback that withdraws its target stays withdrawn.
-        if (target) m_httpTargets.push_back(target);
+        HttpRawCallback reply = finishing(target, std::move(callback));
         auto* request = new engine::HttpRequest();
         request->setRequestType(engine::HttpRequest::Type::GET);
         request->setUrl(url);
@@ -134,7 +149,7 @@ void CCEDirector::httpGet(const std::string& path, const HttpFields& fields, Htt
         response->setSucceed(true);
         response->setResponseCode(200);
         response->setResponseData(hit->second);
-        if (callback) callback(engine::HttpClient::getInstance(), response);
+        reply(engine::HttpClient::getInstance(), response);
         response->release();
         return;
     }
@@ -168,11 +183,6 @@ void CCEDirector::httpPut(const std::string& path, const HttpFields& fields, Htt
 
 void CCEDirector::handleJsonReply(engine::HttpResponse* response, const HttpJsonCallback& callback,
                                   bool isGet) {
-    void* target = response->getHttpRequest()->getUserData();
-    if (target && !VectorUtil::contains(m_httpTargets, target)) {
-        engine::log("invalid target  %p", target);
-        return;
-    }
     int status = static_cast<int>(response->getResponseCode());
     auto handler = m_statusCallbacks.find(status);
     if (handler != m_statusCallbacks.end() && handler->second) {

@@ -684,9 +684,9 @@ void FISHGameController::getScore(int kind, const Vec2& position) {
     if (!owner) return;
     effect("sound/jingbi.mp3");
     int64_t beilv = engine::UserDefault::getInstance()->getInt64ForKey("beilv", 0);
-    int64_t gain = beilv * kind * 50;
-    setDefen(defen() + gain);
-    coins_ += gain;
+    int64_t gain = gameservice::multiplyCoins(beilv, int64_t{kind} * 50);
+    setDefen(gameservice::addCoins(defen(), gain));
+    coins_ = gameservice::addCoins(coins_, gain);
 
     if (laserRunning_) {
         gauge_ = 0;

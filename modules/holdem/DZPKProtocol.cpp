@@ -133,9 +133,11 @@ std::string readableKeys(const rapidjson::Value& doc) {
     for (int k = 0; k < kKeyNameCount; ++k) {
         const rapidjson::Value* v = byKey[k];
         if (!v) continue;
-        if (v->IsNumber()) {
-            long long n = v->IsInt64() ? v->GetInt64() : static_cast<long long>(v->GetDouble());
-            out += format("%s:%lld, ", keyName(k), n);
+        if (v->IsNumber() && !v->IsInt64()) {
+            // A fraction, or a number no integer holds: shown as such and read by no one.
+            out += format("%s:out of range, ", keyName(k));
+        } else if (v->IsNumber()) {
+            out += format("%s:%lld, ", keyName(k), static_cast<long long>(v->GetInt64()));
             if (k == 7) out += format("%s:%s, ", keyName(k), messageTypeName(v->IsInt() ? v->GetInt() : -1));
         } else if (v->IsString()) {
             out += keyName(k);

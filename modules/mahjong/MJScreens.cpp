@@ -6,6 +6,7 @@
 #include "app/CCEManager.h"
 #include "app/DialogText.h"
 #include "app/GameLaunchers.h"
+#include "app/GameService.h"
 #include "app/JsonUtil.h"
 #include "app/MessageController.h"
 #include "engine/Director.h"
@@ -174,7 +175,8 @@ void MJPauseController::onEnter() {
 // ---- result panel
 
 int64_t MJResultController::coinChange(int total, int64_t betScore, int64_t ticketScore) {
-    return static_cast<int64_t>(total) * 100 * betScore - ticketScore;
+    return gameservice::addCoins(gameservice::multiplyCoins(int64_t{total} * 100, betScore),
+                                 ticketScore == INT64_MIN ? INT64_MAX : -ticketScore);
 }
 
 void MJResultController::onEnter() {
@@ -222,7 +224,7 @@ void MJResultController::onEnter() {
     }
     m_change = coinChange(logic->GetScore()[0].score, zone->betScore, zone->ticketScore);
     if (myscore) setNodeText(myscore, "0");
-    manager->getUser()->score += m_change;
+    manager->getUser()->score = gameservice::addCoins(manager->getUser()->score, m_change);
 
     engine::WeakRef<engine::Node> weak(myscore);
     cce::CCEDirector::getInstance()->httpPostGetJson(

@@ -20,7 +20,7 @@ using testservers::Reply;
 class AppDelegateTest : public nettest::DirectorNetTest {
   protected:
     testservers::HttpServer server_;
-    host::InProcessJavaSide java_;
+    host::InProcessJavaSide java_{host::JavaSideConfig(), host::JavaRecord::Arguments};
     AppDelegate* app_ = nullptr;
 
     void SetUp() override {
@@ -123,6 +123,10 @@ TEST_F(AppDelegateTest, BackgroundStopsTheFrameLoopAndAudio) {
 TEST_F(AppDelegateTest, LaunchSetsTheScreenRunsTheFirstSceneAndRegistersIapCallback) {
     auto* files = engine::FileUtils::getInstance();
     files->setDefaultResourceRootPath(std::string(GH_SOURCE_DIR) + "/tests/fixtures/app/");
+    // Left by downloads of a killed run: the temporary files go, finished files stay.
+    for (const char* name :
+         {".download-a1B2c3", ".download-zzzzzz", "aHR0cDovL3gvYS5wbmc=", ".download-long-name"})
+        files->writeStringToFile("part", writable_ + name);
     app_->initGLContextAttrs();
     EXPECT_EQ(engine::GLView::getGLContextAttrs().depthBits, 24);
     EXPECT_EQ(engine::GLView::getGLContextAttrs().stencilBits, 8);
@@ -135,6 +139,10 @@ TEST_F(AppDelegateTest, LaunchSetsTheScreenRunsTheFirstSceneAndRegistersIapCallb
     testsupport::stepFrames(1);
     ASSERT_NE(engine::Director::getInstance()->getRunningScene(), nullptr);
     EXPECT_TRUE(fn::FunctionFactory::getInstance()->containsFunction("iap_callback"));
+    EXPECT_FALSE(files->isFileExist(writable_ + ".download-a1B2c3"));
+    EXPECT_FALSE(files->isFileExist(writable_ + ".download-zzzzzz"));
+    EXPECT_TRUE(files->isFileExist(writable_ + "aHR0cDovL3gvYS5wbmc="));
+    EXPECT_TRUE(files->isFileExist(writable_ + ".download-long-name"));
 }
 
 TEST(AppStartTest, StoresTheDefaultServiceAddress) {

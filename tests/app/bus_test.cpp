@@ -45,7 +45,7 @@ class BusTest : public testsupport::EngineTest {
     fn::Callback answer(const std::string& tag) {
         return [tag](std::string a) { return tag + " " + a; };
     }
-    host::InProcessJavaSide java_;
+    host::InProcessJavaSide java_{host::JavaSideConfig(), host::JavaRecord::Arguments};
     FunctionFactory bus_;
 };
 

@@ -49,7 +49,7 @@ TEST_F(GameServiceBus, HostIsTheConfigValue) {
 TEST_F(GameServiceBus, LoginFieldsComeFromThePlatformAndTheApp) {
     host::JavaSideConfig config;
     config.channel = "store7";
-    host::InProcessJavaSide java(config);
+    host::InProcessJavaSide java(config, host::JavaRecord::Arguments);
     java.install();
     TestApp app;
     app.setLanguageCode("en");

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,11 @@ uint32_t px(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
     return v;
 }
 const uint32_t RED = px(255, 0, 0, 255), GREEN = px(0, 255, 0, 255), BLUE = px(0, 0, 255, 255), CLEAR = 0;
+
+std::vector<uint8_t> fixtureBytes(const std::string& name) {
+    std::ifstream in(std::string(GH_SOURCE_DIR) + "/tests/fixtures/" + name, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
 
 }  // namespace
 
@@ -87,7 +94,7 @@ TEST(GifMovieTest, RestoreToPreviousAndTransparentFirstFrame) {
 
 TEST(GifMovieTest, FramesOutsideTheScreenAreClipped) {
     FrameSpec f0 = full(2, 2, 1);
-    FrameSpec f1{1, 1, 4, 4, std::vector<uint8_t>(16, 2)};
+    FrameSpec f1{1, 1, 2, 2, std::vector<uint8_t>(4, 2)};
     auto bytes = makeGif(2, 2, {f0, f1});
     GIFMovie m;
     ASSERT_TRUE(m.initFromMemory(bytes.data(), bytes.size()));
@@ -107,6 +114,30 @@ TEST(GifMovieTest, RefusesHugeOrEmptyScreensAndNonGifs) {
     std::vector<uint8_t> cut(ok.begin(), ok.begin() + 20);
     GIFMovie m3;
     EXPECT_FALSE(m3.initFromMemory(cut.data(), cut.size()));
+}
+
+TEST(GifMovieTest, RefusesAnImageLargerThanItsScreen) {
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"wider", makeGif(10, 10, {full(10, 10, 1), full(11, 1, 2)})},
+        {"taller", makeGif(10, 10, {full(1, 11, 2)})},
+        // A 10 x 10 screen with a 46000 x 46000 image in 35 bytes.
+        {"huge", fixtureBytes("gifs/huge_image.gif")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.bytes.empty());
+        GIFMovie m;
+        EXPECT_FALSE(m.initFromMemory(c.bytes.data(), c.bytes.size()));
+        EXPECT_EQ(m.getGifCount(), 0);
+    }
+    auto fits = makeGif(10, 10, {full(10, 10, 1), FrameSpec{5, 5, 10, 10, std::vector<uint8_t>(100, 2)}});
+    GIFMovie m;
+    ASSERT_TRUE(m.initFromMemory(fits.data(), fits.size()));
+    EXPECT_EQ(m.getGifCount(), 2);
+    EXPECT_EQ(m.getGifFrameByIndex(1).bitmap->at(9, 9), GREEN);
 }
 
 TEST(GifUtilsTest, SignatureKeepsTheFilePosition) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/JsonUtil.h"
+#include "engine/Log.h"
 
 namespace {
 rapidjson::Document parse(const char* text) {
@@ -31,6 +32,17 @@ TEST(JsonUtilTest, GettersYieldFallbacksForOtherTypes) {
     EXPECT_EQ(JsonUtil::getInt(d, "s", 7), 7);
     EXPECT_EQ(JsonUtil::getString(d, "n", "def"), "def");
     EXPECT_EQ(JsonUtil::getString(d, "s", "def"), "5");
+}
+
+TEST(JsonUtilTest, NumbersOutOfRangeAreLoggedAndIgnored) {
+    auto d = parse(R"({"huge":1e300,"f":2.5,"big":3000000000,"s":"1e300"})");
+    engine::LogCapture log;
+    EXPECT_EQ(JsonUtil::getInt(d, "huge", 7), 7);
+    EXPECT_EQ(JsonUtil::getInt64(d, "f"), 0);
+    EXPECT_EQ(JsonUtil::getInt(d, "big", 7), 7);
+    EXPECT_EQ(JsonUtil::getInt(d, "s", 7), 7);
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{"huge: number out of range", "f: number out of range",
+                                                     "big: number out of range"}));
 }
 
 TEST(JsonUtilTest, NonObjectsAndArrayElements) {

@@ -32,6 +32,33 @@ TEST_F(ServicesTest, SettingsSurviveARestartOfTheStore) {
     EXPECT_EQ(u->getIntegerForKey("missing", 50), 50);
 }
 
+TEST_F(ServicesTest, AFullDiskNeverReplacesTheSettingsFile) {
+    auto* u = UserDefault::getInstance();
+    u->setIntegerForKey("MusicVolume", 70);
+    u->setStringForKey("app_code", "ddz");
+    const std::string path = writable_ + UserDefault::fileName();
+    const std::string before = FileUtils::getInstance()->getStringFromFile(path);
+    ASSERT_FALSE(before.empty());
+    {
+        testsupport::FileSizeLimit full(static_cast<long>(before.size()));
+        LogCapture log;
+        u->setIntegerForKey("EffectVolume", 30);
+        u->deleteValueForKey("MusicVolume");
+        EXPECT_TRUE(log.contains("cannot write"));
+    }
+    EXPECT_EQ(FileUtils::getInstance()->getStringFromFile(path), before);
+    EXPECT_FALSE(FileUtils::getInstance()->isFileExist(path + ".tmp"));
+    // The values stay, and the next write that fits keeps them all.
+    EXPECT_EQ(u->getIntegerForKey("EffectVolume", 0), 30);
+    u->setBoolForKey("enable_vibrate", true);
+    UserDefault::destroyInstance();
+    u = UserDefault::getInstance();
+    EXPECT_EQ(u->getIntegerForKey("EffectVolume", 0), 30);
+    EXPECT_EQ(u->getIntegerForKey("MusicVolume", 0), 0);
+    EXPECT_EQ(u->getStringForKey("app_code"), "ddz");
+    EXPECT_TRUE(u->getBoolForKey("enable_vibrate"));
+}
+
 TEST_F(ServicesTest, SettingsReadAsAnotherTypeHaveADefinedAnswer) {
     auto* u = UserDefault::getInstance();
     u->setIntegerForKey("one", 1);

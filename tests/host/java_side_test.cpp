@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/FunctionFactory.h"
+#include "app/ProtectedStorage.h"
 #include "engine/Log.h"
 #include "engine/Scheduler.h"
 #include "host/InProcessJavaSide.h"
@@ -49,7 +50,7 @@ TEST_F(JavaSideTest, ServicesAnswerFromTheConfiguration) {
         {"unknown", "x", "", ""},
     };
     for (const auto* config : {&on, &off}) {
-        InProcessJavaSide java(*config);
+        InProcessJavaSide java(*config, host::JavaRecord::Arguments);
         java.install();
         for (const auto& c : cases)
             EXPECT_EQ(bus()->invoke(c.name, c.argument), config == &on ? c.withOn : c.withOff)
@@ -66,7 +67,7 @@ TEST_F(JavaSideTest, ServicesAnswerFromTheConfiguration) {
 }
 
 TEST_F(JavaSideTest, EveryCallIsRecordedAndLoggedByNameOnly) {
-    InProcessJavaSide java;
+    InProcessJavaSide java(JavaSideConfig(), host::JavaRecord::Arguments);
     java.install();
     engine::LogCapture log;
     bus()->invoke("track", "trackCustomKVEvent SECRET-1");
@@ -83,6 +84,25 @@ TEST_F(JavaSideTest, EveryCallIsRecordedAndLoggedByNameOnly) {
     java.clearRecords();
     EXPECT_TRUE(java.calls().empty());
     EXPECT_TRUE(java.containsAsked().empty());
+}
+
+TEST_F(JavaSideTest, OutsideTestsTheRecordIsBoundedAndKeepsNoArgument) {
+    InProcessJavaSide java;
+    java.install();
+    java.setService("pay", [](const std::string& receipt) { return receipt; });
+    ProtectedStorage::set("password", "SECRET-1");
+    EXPECT_EQ(ProtectedStorage::get("password"), "SECRET-1");
+    EXPECT_EQ(bus()->invoke("pay", "SECRET-2"), "SECRET-2");
+    for (const JavaCall& call : java.calls()) EXPECT_EQ(call.argument, "") << call.name;
+    ASSERT_EQ(java.calls().size(), 3u);
+    EXPECT_EQ(java.calls()[2].name, "pay");
+    for (size_t i = 0; i < 3 * InProcessJavaSide::kMaxRecords; ++i) {
+        bus()->invoke("track", "trackBeginPage x");
+        bus()->containsFunction("weixin");
+    }
+    EXPECT_EQ(java.calls().size(), InProcessJavaSide::kMaxRecords);
+    EXPECT_EQ(java.containsAsked().size(), InProcessJavaSide::kMaxRecords);
+    EXPECT_EQ(java.calls().back().name, "track");
 }
 
 TEST_F(JavaSideTest, ScriptedServiceOverridesAndMayCallBackAtOnce) {

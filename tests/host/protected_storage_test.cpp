@@ -4,6 +4,7 @@
 #include "app/FunctionFactory.h"
 #include "app/GameLaunchers.h"
 #include "app/ProtectedStorage.h"
+#include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "host/InProcessJavaSide.h"
 #include "tests/support/TestSupport.h"
@@ -29,6 +30,22 @@ TEST_F(ProtectedStorageTest, ValuesSurviveARestartInAUserOnlyFileAndNeverReachTh
     ASSERT_EQ(stat((writable_ + "protected_storage").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_FALSE(log.contains("secret-receipt"));
+}
+
+TEST_F(ProtectedStorageTest, AFullDiskKeepsTheStoredValues) {
+    host::InProcessJavaSide java;
+    java.install();
+    ProtectedStorage::set("pending_receipts", "order1");
+    const std::string path = writable_ + "protected_storage";
+    const std::string before = engine::FileUtils::getInstance()->getStringFromFile(path);
+    {
+        testsupport::FileSizeLimit full(static_cast<long>(before.size()));
+        ProtectedStorage::set("pending_receipts", "order1 order2 order3");
+        ProtectedStorage::set("other", "x");
+    }
+    EXPECT_EQ(engine::FileUtils::getInstance()->getStringFromFile(path), before);
+    EXPECT_FALSE(engine::FileUtils::getInstance()->isFileExist(path + ".tmp"));
+    EXPECT_EQ(ProtectedStorage::get("pending_receipts"), "order1");
 }
 
 namespace {

@@ -134,7 +134,7 @@ class LobbyScreenTest : public nettest::DirectorNetTest {
     }
 
     testservers::HttpServer server_;
-    host::InProcessJavaSide java_;
+    host::InProcessJavaSide java_{host::JavaSideConfig(), host::JavaRecord::Arguments};
     std::string oldRoot_;
 };
 

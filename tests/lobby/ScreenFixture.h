@@ -191,7 +191,7 @@ class ScreenTest : public nettest::DirectorNetTest {
     }
 
     testservers::HttpServer server_;
-    host::InProcessJavaSide java_;
+    host::InProcessJavaSide java_{host::JavaSideConfig(), host::JavaRecord::Arguments};
     std::string dir_;
     engine::Scene* scene_ = nullptr;
     std::vector<Launch> launches_;

@@ -197,6 +197,31 @@ TEST_F(ActivityTest, AnActionWithoutCallbackIsReportedAtOnce) {
     EXPECT_EQ(activity_->getCurrentActivity(), nullptr);
 }
 
+TEST_F(ActivityTest, ARewardIsAddedWithoutOverflow) {
+    struct Case {
+        int64_t coins;
+        const char* reward;
+        int64_t after;
+    } cases[] = {
+        {100, "9223372036854775807", INT64_MAX},
+        {-100, "-9223372036854775808", INT64_MIN},
+        {INT64_MAX, "-1", INT64_MAX - 1},
+        {100, "1e300", 100},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reward);
+        CCEManager::getInstance()->getUser()->score = c.coins;
+        server_.route(
+            "GET", "/rest/GameService/activity/1",
+            Reply::json(std::string(R"({"action":"weixin","actionArg":"a","score":)") + c.reward + "}"));
+        const size_t before = java_.callsOf("weixin").size();
+        tap(find(item(root_, 0), "visit"));
+        ASSERT_TRUE(until([&]() { return java_.callsOf("weixin").size() > before; }));
+        EXPECT_EQ(CCEManager::getInstance()->getUser()->score, c.after);
+        activity_->onActivityCallback();
+    }
+}
+
 TEST_F(ActivityTest, AServerActivityStartsThenWaitsForItsCallback) {
     CCEManager::getInstance()->getUser()->score = 100;
     server_.route("GET", "/rest/GameService/activity/1",

@@ -94,9 +94,15 @@ TEST_F(HallTest, AnImportantNoticeIsShownOnce) {
 }
 
 TEST_F(HallTest, AFailedHallDataFetchHidesTheWaitingLayerAndSaysSo) {
-    server_.route("GET", "/rest/GameService/data", Reply::json("", 500));
+    // Held until the waiting layer has been seen, however fast the reply would be.
+    Reply failed = Reply::json("", 500);
+    failed.hold = true;
+    server_.route("GET", "/rest/GameService/data", failed);
     start("layout/main.cce");
+    ASSERT_TRUE(server_.waitForHeld(1));
+    settle();
     EXPECT_TRUE(shown("waitLayer"));
+    server_.releaseHeld();
     ASSERT_TRUE(until([&]() { return messageText() == "[msg3]"; }));
     EXPECT_FALSE(shown("waitLayer"));
     seconds(2);

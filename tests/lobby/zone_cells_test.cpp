@@ -117,6 +117,30 @@ TEST_F(ZoneCellTest, CoinsAreCheckedAgainstTheZoneLimitsAsWholeNumbers) {
     }
 }
 
+TEST_F(ZoneCellTest, OnlyTheFiveGamesAreLaunched) {
+    std::vector<std::string> called;
+    for (const char* name : {"appconfig", "app", "appddz "})
+        fn::FunctionFactory::getInstance()->addFunction(name, [&called, name](std::string) {
+            called.push_back(name);
+            return std::string();
+        });
+    writeCell("DDZZoneItemController");
+    for (const char* code : {"config", "", "ddz ", "DDZ"}) {
+        SCOPED_TRACE(std::string("code ") + code);
+        resetManager();
+        addZone(7, 2)->address = "10.0.0.1:9000";
+        CCEManager::getInstance()->getUser()->score = 1000;
+        engine::UserDefault::getInstance()->setStringForKey("app_code", code);
+        engine::LogCapture log;
+        EXPECT_TRUE(tap(openZones()));
+        EXPECT_TRUE(log.hasLine(std::string("onStartGame unknown game ") + code));
+        zones_->removeFromParent();
+        testsupport::stepFrames(1);
+    }
+    EXPECT_TRUE(called.empty());
+    EXPECT_TRUE(launches_.empty());
+}
+
 TEST_F(ZoneCellTest, ArtLevelsAndSpecialPositions) {
     struct Case {
         const char* controller;

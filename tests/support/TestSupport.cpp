@@ -1,6 +1,8 @@
 #include "tests/support/TestSupport.h"
 
 #include <ftw.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -34,6 +36,23 @@ void removeTree(const std::string& path) {
 
 void stepFrames(int n, float dt) {
     for (int i = 0; i < n; ++i) engine::Director::getInstance()->mainLoop(dt);
+}
+
+FileSizeLimit::FileSizeLimit(long bytes) {
+    // Past the limit a write fails with EFBIG instead of raising SIGXFSZ.
+    ::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit;
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    saved_ = limit.rlim_cur;
+    limit.rlim_cur = static_cast<rlim_t>(bytes);
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+FileSizeLimit::~FileSizeLimit() {
+    rlimit limit;
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = static_cast<rlim_t>(saved_);
+    ::setrlimit(RLIMIT_FSIZE, &limit);
 }
 
 bool waitBriefly() {

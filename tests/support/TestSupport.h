@@ -57,6 +57,19 @@ class EngineTest : public ::testing::Test {
     std::unique_ptr<MissingResourceCheck> missingCheck_;
 };
 
+// A full disk for this process while it lives: files cannot grow past the given size (writes
+// beyond it fail as on a full disk).
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(long bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+  private:
+    unsigned long long saved_ = 0;
+};
+
 bool waitBriefly();  // yields the thread ~1 ms; for stepUntil only
 
 template <class Pred>

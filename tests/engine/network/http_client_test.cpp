@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <string>
@@ -187,7 +188,10 @@ TEST_F(HttpClientTest, SessionCookieIsKeptInTheWritableDirectoryAcrossARestart) 
     EXPECT_EQ(after->code, 200);
 
     HttpClient::destroyInstance();
-    EXPECT_TRUE(engine::FileUtils::getInstance()->isFileExist(writable_ + "cookieFile.txt"));
+    // The file holds the session: only the user may read it.
+    struct stat st;
+    ASSERT_EQ(::stat((writable_ + "cookieFile.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
     HttpClient::getInstance()->enableCookies(nullptr);
     auto restarted = send(HttpRequest::Type::GET, server_.baseUrl() + "/user");
     ASSERT_TRUE(wait(restarted));

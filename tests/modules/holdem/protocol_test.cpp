@@ -58,6 +58,33 @@ TEST(HoldemMessages, ReadableFormNamesKeysAndType) {
     EXPECT_EQ(dzpk::compactJson(parse("{ \"7\" : 1 }")), "{\"7\":1}");
 }
 
+TEST(HoldemMessages, NumbersNoIntegerHoldsAreOutOfRange) {
+    struct Case {
+        const char* number;
+        const char* shown;
+        int asInt;
+        int64_t asInt64;
+    } cases[] = {
+        {"1e300", "out of range", -1, -1},
+        {"-1e300", "out of range", -1, -1},
+        {"2.5", "out of range", -1, -1},
+        {"18446744073709551615", "out of range", -1, -1},
+        {"9223372036854775807", "9223372036854775807", -1, INT64_MAX},
+        {"-2147483649", "-2147483649", -1, -2147483649LL},
+        {"-2147483648", "-2147483648", INT32_MIN, INT32_MIN},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.number);
+        auto d = parse(std::string("{\"7\":19,\"1\":5,\"44\":6,\"4\":0,\"5\":") + c.number + ",\"26\":[" +
+                       c.number + ",3]}");
+        EXPECT_EQ(dzpk::readableKeys(d), std::string("id:5, position:0, game_status:") + c.shown + ", type:19, type:info, :6, ");
+        EXPECT_EQ(dzpk::readInt(d, "5", -1), c.asInt);
+        EXPECT_EQ(dzpk::readInt64(d, "5", -1), c.asInt64);
+        std::vector<int> cards = dzpk::readIntArray(d, "26");
+        EXPECT_EQ(cards.back(), 3);
+    }
+}
+
 TEST(HoldemMessages, ReadingToleratesMissingAndMistypedKeys) {
     auto d = parse("{\"7\":\"8\",\"10\":\"12\",\"15\":3,\"26\":[3,\"x\",60,-1],\"11\":7}");
     EXPECT_EQ(dzpk::messageType(d), 0);

@@ -159,7 +159,7 @@ TEST_F(DirectorHttpTest, AGetWithoutTheFlagIsNotStoredAndACached500IsNotStored) 
     EXPECT_EQ(server_.requestCount(), 4u);
 }
 
-TEST_F(DirectorHttpTest, ACacheHitRecordsTheTargetBeforeItsCallback) {
+TEST_F(DirectorHttpTest, ACacheHitIsAnsweredAtOnceAndLeavesNoTargetBehind) {
     server_.route("GET", "/c", Reply::json("{}"));
     ASSERT_TRUE(wait(get("/c", {}, nullptr, true)));
     int controller = 0;
@@ -169,12 +169,40 @@ TEST_F(DirectorHttpTest, ACacheHitRecordsTheTargetBeforeItsCallback) {
         [&](int code, rapidjson::Document&) {
             called = true;
             EXPECT_EQ(code, 200);
-            EXPECT_TRUE(VectorUtil::contains(d_->m_httpTargets, &controller));
             d_->cancelHttpRequest(&controller);  // the controller leaves in its callback
         },
         &controller);
     EXPECT_TRUE(called);
-    EXPECT_FALSE(VectorUtil::contains(d_->m_httpTargets, &controller));
+    EXPECT_TRUE(d_->m_httpTargets.empty());
+}
+
+TEST_F(DirectorHttpTest, FinishedRequestsLeaveTheListOfLiveTargets) {
+    server_.route("*", "/r", Reply::json("{}"));
+    Reply held = Reply::json("{}");
+    held.hold = true;
+    server_.route("GET", "/held", held);
+    int controller = 0;
+    auto pending = get("/held", {}, &controller);
+    std::vector<std::shared_ptr<JsonReply>> done;
+    for (int i = 0; i < 20; ++i)
+        done.push_back(i % 2 ? post("/r", {}, &controller) : get("/r", {}, &controller));
+    for (auto& r : done) ASSERT_TRUE(wait(r));
+    // The held request is still live, and only it.
+    EXPECT_EQ(d_->m_httpTargets, std::vector<void*>{&controller});
+    // A callback that sends again keeps the new request live.
+    bool again = false;
+    d_->httpGetJson(
+        "/r",
+        [&](int, rapidjson::Document&) {
+            d_->httpGetJson(
+                "/r", [&](int, rapidjson::Document&) { again = true; }, &controller);
+        },
+        &controller);
+    ASSERT_TRUE(until([&] { return again; }));
+    ASSERT_TRUE(server_.waitForHeld(1));
+    server_.releaseHeld();
+    ASSERT_TRUE(wait(pending));
+    EXPECT_TRUE(d_->m_httpTargets.empty());
 }
 
 TEST_F(DirectorHttpTest, TheStatusHandlerRunsBeforeTheCallersCallback) {

@@ -32,7 +32,7 @@ class RoomEventQueue : public testsupport::EngineTest {
         for (const auto& c : java_.calls()) out.push_back(c.name + " " + c.argument);
         return out;
     }
-    host::InProcessJavaSide java_;
+    host::InProcessJavaSide java_{host::JavaSideConfig(), host::JavaRecord::Arguments};
 };
 
 }  // namespace

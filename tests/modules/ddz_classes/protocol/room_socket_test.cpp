@@ -81,7 +81,7 @@ class RoomSocketTest : public testsupport::EngineTest {
         return out;
     }
 
-    host::InProcessJavaSide java_;
+    host::InProcessJavaSide java_{host::JavaSideConfig(), host::JavaRecord::Arguments};
     std::unique_ptr<RecordingTcpRoomSocket> socket_;
     std::vector<std::string> events_;
 };

@@ -68,7 +68,7 @@ class RoomWebSocketTest : public testsupport::EngineTest {
         return m;
     }
 
-    host::InProcessJavaSide java_;
+    host::InProcessJavaSide java_{host::JavaSideConfig(), host::JavaRecord::Arguments};
     std::vector<std::string> events_;
 };
 

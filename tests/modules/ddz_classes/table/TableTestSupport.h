@@ -142,7 +142,7 @@ class RoomTableFixture : public TableFixture {
     }
 
     std::unique_ptr<TcpRoomSocket> socket_;
-    host::InProcessJavaSide java_;
+    host::InProcessJavaSide java_{host::JavaSideConfig(), host::JavaRecord::Arguments};
     std::unique_ptr<roompeer::RoomPeer> peer_;
 };
 

@@ -196,6 +196,11 @@ TEST(MJResultTest, CoinChange) {
     EXPECT_EQ(MJResultController::coinChange(-3, 2, 50), -650);
     EXPECT_EQ(MJResultController::coinChange(0, 2, 50), -50);
     EXPECT_EQ(MJResultController::coinChange(1536 * 3, 100000, 0), 46080000000LL);
+    // The zone's figures come from the service: the change is held at the limits.
+    EXPECT_EQ(MJResultController::coinChange(5, INT64_MAX / 2, 0), INT64_MAX);
+    EXPECT_EQ(MJResultController::coinChange(-5, INT64_MAX / 2, 0), INT64_MIN);
+    EXPECT_EQ(MJResultController::coinChange(0, 2, INT64_MIN), INT64_MAX);
+    EXPECT_EQ(MJResultController::coinChange(-1, 2, INT64_MAX), INT64_MIN);
 }
 
 class ResultTest : public ScreensTest {
