@@ -165,8 +165,8 @@ void GameDeskLayer::undateState(float) {
             return;
         }
     }
-    if (m_state == DESK_DINGQUE) {
-        if (m_logic.GetPhase() == MJ_PHASE_PLAY) SetDeskState(DESK_MO);
+    if (m_state == DESK_DINGQUE && m_logic.GetPhase() == MJ_PHASE_PLAY) {
+        SetDeskState(DESK_MO);
         return;
     }
     if (m_timer > 0) {

@@ -63,7 +63,15 @@ TEST_F(DeskTest, MissingSuitModeWaitsForTheUserHoweverLongTheClockRan) {
     ASSERT_NE(desk, nullptr);
     EXPECT_EQ(desk->GetDeskState(), DESK_DINGQUE);
     EXPECT_TRUE(desk->GetActions()->isVisible());
-    seconds(45);
+    EXPECT_EQ(desk->GetTimer(), 30);
+    // the clock counts down to 0 and then waits
+    for (int left : {29, 20, 1, 0}) {
+        seconds(static_cast<float>(desk->GetTimer() - left));
+        EXPECT_EQ(desk->GetTimer(), left);
+        EXPECT_EQ(desk->GetTimerSprite()->number()->getString(), std::to_string(left));
+    }
+    seconds(15);
+    EXPECT_EQ(desk->GetTimer(), 0);
     EXPECT_EQ(desk->GetDeskState(), DESK_DINGQUE);
     EXPECT_EQ(desk->GetLogic()->GetPhase(), MJ_PHASE_DINGQUE);
 
