@@ -132,6 +132,25 @@ TEST_F(DeskTest, KongButtonWithOneCandidateKongsAndDrawsAgain) {
     EXPECT_EQ(desk->GetMyCards()->cards()[MyCardsBatch::kDrawn]->m_card, Tile("1s"));
 }
 
+TEST_F(DeskTest, AFourOfTheMissingSuitIsNoKongCandidate) {
+    GameDeskLayer* desk = place(true);
+    ASSERT_NE(desk, nullptr);
+    ASSERT_TRUE(engine::input::tapNode(desk->GetActions()->button("action_wan")));
+    const std::string hands[4] = {"1111m 555s 123p 789p", "222m 333s 444p 6m 7s 8p 9m",
+                                  "777m 888s 999p 2m 3s 4p 6m", "666p 777s 999s 3m 4s 5p 2s"};
+    arrange(*desk->GetLogic(), hands, "5s 1p", 0);
+    seconds(2);
+    ASSERT_EQ(desk->GetDeskState(), DESK_AFTERMO);
+    ASSERT_TRUE(engine::input::tapNode(desk->GetActions()->button("action_g")));
+    // the only kong the engine lists is taken at once, without a choice
+    const STAND_CARD& st = desk->GetLogic()->GetStandCard()[0];
+    ASSERT_EQ(st.count, 1);
+    EXPECT_EQ(st.kind[0], MJ_STAND_ANGANG);
+    EXPECT_EQ(st.card[0], Tile("5s"));
+    EXPECT_EQ(desk->GetLogic()->GetPlayerData()[0].drawnCard, Tile("1p"));
+    EXPECT_EQ(desk->GetDeskState(), DESK_OUT);
+}
+
 TEST_F(DeskTest, TapDiscardsTheTouchedTile) {
     GameDeskLayer* desk = place(false);
     ASSERT_NE(desk, nullptr);
