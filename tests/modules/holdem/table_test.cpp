@@ -529,6 +529,52 @@ TEST_F(HoldemTableTest, SittingStandingAndJoiningMoveTheSeats) {
     EXPECT_EQ(countTagged(dzpk::TAG_SEAT), 2);
 }
 
+// When the own seat changes every seated player turns with it: no two seats on one chair.
+TEST_F(HoldemTableTest, TheOwnSeatTurnsTheWholeTable) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> messages;  // after an "info" in which the own player watches
+        std::vector<std::pair<int, int>> expected;  // player id and display seat
+    };
+    const Case cases[] = {
+        {"a player at the highest seat, then the own player sits",
+         {"{\"7\":18,\"1\":2,\"2\":21,\"4\":6}", "{\"7\":12,\"1\":3,\"2\":11,\"4\":3}"},
+         {{11, 0}, {21, 3}}},
+        {"the own player sits between two others",
+         {"{\"7\":18,\"1\":2,\"2\":21,\"4\":2}", "{\"7\":12,\"1\":3,\"2\":11,\"4\":3}",
+          "{\"7\":18,\"1\":4,\"2\":22,\"4\":5}"},
+         {{11, 0}, {21, 5}, {22, 2}}},
+        {"the own player stands up again",
+         {"{\"7\":18,\"1\":2,\"2\":21,\"4\":2}", "{\"7\":12,\"1\":3,\"2\":11,\"4\":3}",
+          "{\"7\":11,\"1\":4,\"2\":11}"},
+         {{21, 2}}},
+    };
+    launch();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        deliver("{\"7\":19,\"1\":1,\"44\":6,\"4\":0}");
+        for (const std::string& m : c.messages) deliver(m);
+        seconds(1.0f);  // the join moves have ended
+        std::vector<int> chairs;
+        for (PlayerInfo* p : table_->m_players) {
+            if (p->seat <= 0) continue;
+            chairs.push_back(p->displaySeat);
+            EXPECT_EQ(p->seatNode.get()->getPosition(),
+                      node("chair_6_" + std::to_string(p->displaySeat))->getPosition())
+                << p->playerId;
+        }
+        std::vector<int> sorted = chairs;
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_TRUE(std::unique(sorted.begin(), sorted.end()) == sorted.end()) << "two seats on one chair";
+        EXPECT_EQ(chairs.size(), c.expected.size());
+        for (const auto& e : c.expected) {
+            int i = table_->getNumFromPlayerList(e.first);
+            ASSERT_GE(i, 0) << e.first;
+            EXPECT_EQ(table_->m_players[i]->displaySeat, e.second) << e.first;
+        }
+    }
+}
+
 }  // namespace
 
 namespace {
