@@ -410,7 +410,19 @@ TEST_F(HoldemTableTest, ReceivedChatNeedsASeatedOwnPlayerAndAKnownPhrase) {
     engine::LogCapture log;
     deliver("{\"7\":7,\"1\":2,\"100\":0,\"101\":21,\"103\":2}");
     EXPECT_TRUE(log.contains("content==sound/2001.mp3"));
-    EXPECT_EQ(countTagged(-1) >= 0, true);
+    // the phrase stands in a bubble over the sender's seat for 3 s
+    auto bubble = [&]() -> engine::Node* {
+        for (engine::Node* c : table_->m_table.get()->getChildren())
+            if (c->getName() == "chatTipRoot") return c;
+        return nullptr;
+    };
+    ASSERT_NE(bubble(), nullptr);
+    auto* tip = dynamic_cast<cce::CCEReader*>(bubble()->getUserObject());
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(tip->getLabel("chat_text")->getString(), "Quick");
+    EXPECT_EQ(tip->getNode("chat")->getPosition(), node("chair_6_4")->getPosition() + engine::Vec2(0, -110));
+    seconds(3.25f);
+    EXPECT_EQ(bubble(), nullptr);
     log.clear();
     deliver("{\"7\":7,\"1\":3,\"100\":0,\"101\":21,\"103\":40}");  // no such phrase
     EXPECT_FALSE(log.contains("content==sound/"));
