@@ -771,6 +771,7 @@ std::vector<std::string> handFrames() {
 
 class HoldemHandTest : public HoldemTableTest {
   protected:
+    bool failOnMissingResources() const override { return true; }
     void SetUp() override {
         HoldemTableTest::SetUp();
         loadSheet(writable_, handFrames());
