@@ -42,12 +42,63 @@ namespace {
 
 constexpr float kDt = 0.25f;  // four frames a second: the 1 s clock ticks on whole seconds
 
+// A sheet of 20 x 20 frames in the test's writable folder, loaded into the frame cache.
+void loadSheet(const std::string& dir, const std::vector<std::string>& frames) {
+    std::string entries;
+    for (const std::string& f : frames)
+        entries += "<key>" + f +
+                   "</key><dict><key>frame</key><string>{{0,0},{20,20}}</string><key>offset</key>"
+                   "<string>{0,0}</string><key>rotated</key><false/><key>sourceSize</key>"
+                   "<string>{20,20}</string></dict>";
+    std::ofstream(dir + "hand.plist")
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict><key>frames</key><dict>"
+        << entries
+        << "</dict><key>metadata</key><dict><key>format</key><integer>2</integer><key>textureFileName</key>"
+           "<string>hand.png</string><key>size</key><string>{32,32}</string></dict></dict></plist>";
+    std::vector<unsigned char> px(32 * 32 * 4, 255);
+    stbi_write_png((dir + "hand.png").c_str(), 32, 32, 4, px.data(), 32 * 4);
+    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(dir + "hand.plist");
+}
+
+std::vector<std::string> tableFrames() {
+    std::vector<std::string> f = {
+        "card_bg_2.png",          "card_back_2.png",          "icon_chip01.png",
+        "icon_chip04.png",        "icon_button.png",          "block_player_think1.png",
+        "block_player_boy.png",   "block_player_girl.png",    "title_zhongji.png",
+        "icon_status_allin.png",  "icon_status_call.png",     "icon_status_check.png",
+        "icon_status_raise.png",  "icon_status_thinking.png", "icon_status_waiting.png",
+        "title_0_fourkind.png",   "title_0_royalflush.png",   "title_0_straightflush.png",
+        "card_suit_club_shape.png", "card_suit_diamond_shape.png", "card_suit_heart_shape.png",
+        "card_suit_spade_shape.png"};
+    for (const char* name : {"block_chat_line.png", "icon_checkbox1.png", "icon_checkbox2.png", "icon_kiss0.png",
+                             "icon_user_boy.png", "icon_user_girl.png"})
+        f.push_back(name);
+    for (int card = 0; card < 52; ++card) {
+        dzpk::CardFace face;
+        dzpk::cardFace(card, &face);
+        for (const std::string& n : {face.rank, face.suitSmall, face.suitLarge}) f.push_back(n);
+    }
+    return f;
+}
+
+// Pictures the table loads as images rather than frames.
+void writeImages(const std::string& dir) {
+    std::vector<unsigned char> px(8 * 8 * 4, 255);
+    for (const char* name : {"block_chat_bg1.png", "block_chat_line.png", "block_player_think1.png", "card_back_2.png",
+                             "icon_button.png", "icon_chip01.png", "icon_kiss0.png"})
+        stbi_write_png((dir + name).c_str(), 8, 8, 4, px.data(), 8 * 4);
+}
+
+
 class HoldemTableTest : public testsupport::EngineTest {
   protected:
+    bool failOnMissingResources() const override { return true; }
     void SetUp() override {
         EngineTest::SetUp();
         engine::FileUtils::getInstance()->setSearchPaths(
-            {std::string(GH_SOURCE_DIR) + "/tests/fixtures/holdem/"});
+            {std::string(GH_SOURCE_DIR) + "/tests/fixtures/holdem/", writable_});
+        loadSheet(writable_, tableFrames());
+        writeImages(writable_);
         cce::CCEDirector::getInstance()->loadResource("dzpk", "layout/dzpk_resource.cce");
         server_.start();
         CCEManager* m = CCEManager::getInstance();
@@ -69,6 +120,7 @@ class HoldemTableTest : public testsupport::EngineTest {
         server_.stop();
         testsupport::stepFrames(2, kDt);
         CCEManager::getInstance()->zones = savedZones_;
+        engine::SpriteFrameCache::getInstance()->removeSpriteFrames();
         EngineTest::TearDown();
     }
 
@@ -735,51 +787,9 @@ TEST_F(HoldemTableTest, AReceivedTipMovesTheTippersChipsUnlessMessagesAreOff) {
 
 namespace {
 
-// A sheet of 20 x 20 frames in the test's writable folder, loaded into the frame cache.
-void loadSheet(const std::string& dir, const std::vector<std::string>& frames) {
-    std::string entries;
-    for (const std::string& f : frames)
-        entries += "<key>" + f +
-                   "</key><dict><key>frame</key><string>{{0,0},{20,20}}</string><key>offset</key>"
-                   "<string>{0,0}</string><key>rotated</key><false/><key>sourceSize</key>"
-                   "<string>{20,20}</string></dict>";
-    std::ofstream(dir + "hand.plist")
-        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict><key>frames</key><dict>"
-        << entries
-        << "</dict><key>metadata</key><dict><key>format</key><integer>2</integer><key>textureFileName</key>"
-           "<string>hand.png</string><key>size</key><string>{32,32}</string></dict></dict></plist>";
-    std::vector<unsigned char> px(32 * 32 * 4, 255);
-    stbi_write_png((dir + "hand.png").c_str(), 32, 32, 4, px.data(), 32 * 4);
-    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(dir + "hand.plist");
-}
-
-std::vector<std::string> handFrames() {
-    std::vector<std::string> f = {
-        "card_bg_2.png",          "card_back_2.png",          "icon_chip01.png",
-        "icon_chip04.png",        "icon_button.png",          "block_player_think1.png",
-        "block_player_boy.png",   "block_player_girl.png",    "title_zhongji.png",
-        "icon_status_allin.png",  "icon_status_call.png",     "icon_status_check.png",
-        "icon_status_raise.png",  "icon_status_thinking.png", "icon_status_waiting.png",
-        "title_0_fourkind.png",   "title_0_royalflush.png",   "title_0_straightflush.png",
-        "card_suit_club_shape.png", "card_suit_diamond_shape.png", "card_suit_heart_shape.png",
-        "card_suit_spade_shape.png"};
-    for (const char* rank : {"a", "2", "7", "8", "9", "10"})
-        for (const char* colour : {"red", "black"})
-            f.push_back(std::string("card_rank_") + rank + "_" + colour + ".png");
-    return f;
-}
-
 class HoldemHandTest : public HoldemTableTest {
   protected:
-    bool failOnMissingResources() const override { return true; }
-    void SetUp() override {
-        HoldemTableTest::SetUp();
-        loadSheet(writable_, handFrames());
-    }
-    void TearDown() override {
-        engine::SpriteFrameCache::getInstance()->removeSpriteFrames();
-        HoldemTableTest::TearDown();
-    }
+
     // Delivers a server message with the next receipt key.
     void say(const std::string& body) { deliver("{\"1\":" + std::to_string(++key_) + "," + body + "}"); }
     // The own turn: the tab shows, a button is pressed, and its bet goes out.
