@@ -61,17 +61,30 @@ void loadSheet(const std::string& dir, const std::vector<std::string>& frames) {
 }
 
 std::vector<std::string> tableFrames() {
-    std::vector<std::string> f = {
-        "card_bg_2.png",          "card_back_2.png",          "icon_chip01.png",
-        "icon_chip04.png",        "icon_button.png",          "block_player_think1.png",
-        "block_player_boy.png",   "block_player_girl.png",    "title_zhongji.png",
-        "icon_status_allin.png",  "icon_status_call.png",     "icon_status_check.png",
-        "icon_status_raise.png",  "icon_status_thinking.png", "icon_status_waiting.png",
-        "title_0_fourkind.png",   "title_0_royalflush.png",   "title_0_straightflush.png",
-        "card_suit_club_shape.png", "card_suit_diamond_shape.png", "card_suit_heart_shape.png",
-        "card_suit_spade_shape.png"};
-    for (const char* name : {"block_chat_line.png", "icon_checkbox1.png", "icon_checkbox2.png", "icon_kiss0.png",
-                             "icon_user_boy.png", "icon_user_girl.png"})
+    std::vector<std::string> f = {"card_bg_2.png",
+                                  "card_back_2.png",
+                                  "icon_chip01.png",
+                                  "icon_chip04.png",
+                                  "icon_button.png",
+                                  "block_player_think1.png",
+                                  "block_player_boy.png",
+                                  "block_player_girl.png",
+                                  "title_zhongji.png",
+                                  "icon_status_allin.png",
+                                  "icon_status_call.png",
+                                  "icon_status_check.png",
+                                  "icon_status_raise.png",
+                                  "icon_status_thinking.png",
+                                  "icon_status_waiting.png",
+                                  "title_0_fourkind.png",
+                                  "title_0_royalflush.png",
+                                  "title_0_straightflush.png",
+                                  "card_suit_club_shape.png",
+                                  "card_suit_diamond_shape.png",
+                                  "card_suit_heart_shape.png",
+                                  "card_suit_spade_shape.png"};
+    for (const char* name : {"block_chat_line.png", "icon_checkbox1.png", "icon_checkbox2.png",
+                             "icon_kiss0.png", "icon_user_boy.png", "icon_user_girl.png"})
         f.push_back(name);
     for (int card = 0; card < 52; ++card) {
         dzpk::CardFace face;
@@ -84,11 +97,10 @@ std::vector<std::string> tableFrames() {
 // Pictures the table loads as images rather than frames.
 void writeImages(const std::string& dir) {
     std::vector<unsigned char> px(8 * 8 * 4, 255);
-    for (const char* name : {"block_chat_bg1.png", "block_chat_line.png", "block_player_think1.png", "card_back_2.png",
-                             "icon_button.png", "icon_chip01.png", "icon_kiss0.png"})
+    for (const char* name : {"block_chat_bg1.png", "block_chat_line.png", "block_player_think1.png",
+                             "card_back_2.png", "icon_button.png", "icon_chip01.png", "icon_kiss0.png"})
         stbi_write_png((dir + name).c_str(), 8, 8, 4, px.data(), 8 * 4);
 }
-
 
 class HoldemTableTest : public testsupport::EngineTest {
   protected:
@@ -601,7 +613,7 @@ TEST_F(HoldemTableTest, SittingStandingAndJoiningMoveTheSeats) {
 TEST_F(HoldemTableTest, TheOwnSeatTurnsTheWholeTable) {
     struct Case {
         const char* what;
-        std::vector<std::string> messages;  // after an "info" in which the own player watches
+        std::vector<std::string> messages;          // after an "info" in which the own player watches
         std::vector<std::pair<int, int>> expected;  // player id and display seat
     };
     const Case cases[] = {
@@ -789,7 +801,6 @@ namespace {
 
 class HoldemHandTest : public HoldemTableTest {
   protected:
-
     // Delivers a server message with the next receipt key.
     void say(const std::string& body) { deliver("{\"1\":" + std::to_string(++key_) + "," + body + "}"); }
     // The own turn: the tab shows, a button is pressed, and its bet goes out.
@@ -814,8 +825,10 @@ class HoldemHandTest : public HoldemTableTest {
 // showdown with the public cards outside the winner's best five darkened, and the end.
 TEST_F(HoldemHandTest, AWholeHandFromTheBuyInToTheEnd) {
     launch();
-    deliver("{\"7\":19,\"1\":5,\"5\":0,\"44\":6,\"4\":1,\"9\":[{\"2\":21,\"15\":\"ann\",\"4\":2,\"10\":1000,\"17\":1},"
-            "{\"2\":22,\"15\":\"bob\",\"4\":3,\"10\":300}]}");
+    deliver(
+        "{\"7\":19,\"1\":5,\"5\":0,\"44\":6,\"4\":1,\"9\":[{\"2\":21,\"15\":\"ann\",\"4\":2,\"10\":1000,"
+        "\"17\":1},"
+        "{\"2\":22,\"15\":\"bob\",\"4\":3,\"10\":300}]}");
     say("\"7\":6,\"2\":11,\"10\":1000");  // the own buy-in
     EXPECT_EQ(table_->Self()->chips, 1000);
     say("\"7\":4,\"5\":1,\"32\":1");
@@ -832,7 +845,8 @@ TEST_F(HoldemHandTest, AWholeHandFromTheBuyInToTheEnd) {
     say("\"7\":14,\"26\":[12,25],\"32\":1,\"10\":1000");
 
     // pre-flop: call the big blind; ann calls, bob checks
-    act("\"7\":1,\"2\":11,\"10\":1000,\"22\":0,\"23\":20,\"21\":[40,80]", "call", "{\"19\":0,\"7\":2,\"18\":1}");
+    act("\"7\":1,\"2\":11,\"10\":1000,\"22\":0,\"23\":20,\"21\":[40,80]", "call",
+        "{\"19\":0,\"7\":2,\"18\":1}");
     say("\"7\":3,\"2\":11,\"18\":1,\"10\":980,\"22\":20,\"23\":20");
     say("\"7\":3,\"2\":21,\"18\":1,\"10\":980,\"22\":20,\"23\":20");
     say("\"7\":3,\"2\":22,\"18\":3,\"10\":280,\"22\":20,\"23\":20,\"11\":[0]");
@@ -841,12 +855,14 @@ TEST_F(HoldemHandTest, AWholeHandFromTheBuyInToTheEnd) {
     say("\"7\":15,\"36\":1,\"26\":[0,13,26],\"11\":[60],\"29\":2");
     EXPECT_EQ(player(21)->roundChips, 0);
     EXPECT_EQ(table_->m_room->pots[0], 60);
-    act("\"7\":1,\"2\":11,\"10\":980,\"22\":0,\"23\":0,\"21\":[100,200]", "check", "{\"19\":0,\"7\":2,\"18\":3}");
+    act("\"7\":1,\"2\":11,\"10\":980,\"22\":0,\"23\":0,\"21\":[100,200]", "check",
+        "{\"19\":0,\"7\":2,\"18\":3}");
     say("\"7\":3,\"2\":11,\"18\":3,\"10\":980,\"22\":0,\"23\":0");
     say("\"7\":3,\"2\":21,\"18\":0,\"10\":880,\"22\":100,\"23\":100");
     say("\"7\":3,\"2\":22,\"18\":2,\"10\":0,\"22\":280,\"23\":280");
     EXPECT_EQ(player(22)->status, dzpk::ACTION_ALLIN);
-    act("\"7\":1,\"2\":11,\"10\":980,\"22\":0,\"23\":280,\"21\":[560]", "call", "{\"19\":0,\"7\":2,\"18\":1}");
+    act("\"7\":1,\"2\":11,\"10\":980,\"22\":0,\"23\":280,\"21\":[560]", "call",
+        "{\"19\":0,\"7\":2,\"18\":1}");
     EXPECT_EQ(dynamic_cast<engine::Label*>(node("callCount"))->getString(), "280");
     say("\"7\":3,\"2\":11,\"18\":1,\"10\":700,\"22\":280,\"23\":280");
     say("\"7\":3,\"2\":21,\"18\":1,\"10\":700,\"22\":280,\"23\":280,\"11\":[900]");
@@ -860,7 +876,8 @@ TEST_F(HoldemHandTest, AWholeHandFromTheBuyInToTheEnd) {
     testsupport::stepFrames(1, kDt);
     auto* first = dynamic_cast<cce::CCEReader*>(list->getItems()[0]->getUserObject());
     ASSERT_TRUE(engine::input::tapNode(first->getWidget("btn")));
-    ASSERT_TRUE(testsupport::stepUntil([&] { return hasSent("{\"19\":100,\"7\":2,\"18\":0}"); }, 400, 1.0f / 240));
+    ASSERT_TRUE(
+        testsupport::stepUntil([&] { return hasSent("{\"19\":100,\"7\":2,\"18\":0}"); }, 400, 1.0f / 240));
     say("\"7\":3,\"2\":11,\"18\":0,\"10\":600,\"22\":100,\"23\":100");
     say("\"7\":3,\"2\":21,\"18\":1,\"10\":600,\"22\":100,\"23\":100");
 
@@ -890,7 +907,8 @@ TEST_F(HoldemHandTest, AWholeHandFromTheBuyInToTheEnd) {
     EXPECT_EQ(dynamic_cast<engine::Label*>(ann->child("add_chips_label"))->getString(), "+200");
     EXPECT_FALSE(table_->m_room->potNodes[0].get()->isVisible());
     EXPECT_FALSE(table_->m_room->potNodes[1].get()->isVisible());
-    engine::SpriteFrame* dark = engine::SpriteFrameCache::getInstance()->getSpriteFrameByName("card_bg_2.png");
+    engine::SpriteFrame* dark =
+        engine::SpriteFrameCache::getInstance()->getSpriteFrameByName("card_bg_2.png");
     ASSERT_NE(dark, nullptr);
     std::vector<int> darkened;
     for (auto& w : table_->m_room->publicCardNodes) {

@@ -314,8 +314,8 @@ TEST_F(DeskHandTest, ARobotFallsBackToADiscardInsteadOfAMissingSuitKong) {
     ASSERT_TRUE(engine::input::tapNode(desk->GetMyCards()->cards()[MyCardsBatch::kDrawn]));
     ASSERT_EQ(g.GetLastOutChair(), 0);
     // chair 3 and chair 2 take their turns; chair 1 draws 5s with its concealed kong offered
-    ASSERT_TRUE(testsupport::stepUntil([&] { return g.GetCurChair() == 1 && g.GetPlayerData()[1].drawnCard != MJ_NO_CARD; },
-                                       4 * 30, 0.25f));
+    ASSERT_TRUE(testsupport::stepUntil(
+        [&] { return g.GetCurChair() == 1 && g.GetPlayerData()[1].drawnCard != MJ_NO_CARD; }, 4 * 30, 0.25f));
     ASSERT_EQ(g.GetChooseBuf(1)[MJ_CHOOSE_PENG], 1);
     ASSERT_TRUE(testsupport::stepUntil([&] { return g.GetLastOutChair() == 1; }, 4 * 10, 0.25f));
     EXPECT_EQ(g.GetStandCard()[1].count, 0);
@@ -387,7 +387,8 @@ TEST_F(DeskHandTest, WholeHandsWithAUserWhoTaps) {
             int sum = 0;
             for (int c = 0; c < 4; ++c) sum += g.GetScore()[c].score;
             EXPECT_EQ(sum, 0) << "the hand's money does not add up";
-            for (engine::Node* n : std::vector<engine::Node*>(scene_->getChildren().begin(), scene_->getChildren().end()))
+            for (engine::Node* n :
+                 std::vector<engine::Node*>(scene_->getChildren().begin(), scene_->getChildren().end()))
                 n->removeFromParent();
             testsupport::stepFrames(1, 0.25f);
         }
