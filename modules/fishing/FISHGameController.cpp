@@ -506,6 +506,7 @@ void FISHGameController::bulletLaunch(float) {
     } else if (laser || level == 9) {
         sound = nullptr;  // the beam has its own sound
     }
+    if (laserAiming_) c0 = c = 0;  // the beam's shots are free
     if (!(coins_ - c0 > -c)) return;
     Node* bullet = nullptr;
     if (skillMode_ == 1) {

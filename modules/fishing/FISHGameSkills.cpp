@@ -218,7 +218,11 @@ void FISHGameController::skill2Touch() {
                                  }),
                                  nullptr);
     end->setTag(kSkill2Tag);
-    owner->runAction(end);
+    // the end goes with this cannon: a laser that replaces it ends the skill itself
+    if (cannon_)
+        cannon_->runAction(end);
+    else
+        owner->runAction(end);
 }
 
 // ---- the laser
@@ -231,10 +235,17 @@ void FISHGameController::jiguang() {
         if (Node* marker = find("zhunxin")) marker->setVisible(false);
         scheduler()->unschedule("key6", this);
         skillMode_ = 0;
+        skillRunning_[1] = false;
     }
     laserAiming_ = true;
     laserRunning_ = true;
-    laserSavedLevel_ = level_;
+    // back to the ordinary level afterwards, not to a skill's cannon
+    if (level_ >= 1 && level_ <= 7) {
+        laserSavedLevel_ = level_;
+    } else {
+        laserSavedLevel_ = savedLevel_;
+        if (!skillArmed_[2]) savedLevel_ = 0;
+    }
     level_ = 8;
     createBattery();
     if (beam_) beam_->removeFromParent();

@@ -411,6 +411,19 @@ void DZPKGameNormalController::placeSeat(PlayerInfo* record) {
         engine::log("seat %d outside the table of %d", record->seat, m_room->seatCount);
 }
 
+void DZPKGameNormalController::placeAllSeats() {
+    for (PlayerInfo* p : m_players) {
+        if (p->seat <= 0) continue;
+        placeSeat(p);
+        engine::Node* node = p->seatNode.get();
+        if (!node) continue;
+        node->stopActionByTag(kJoinMoveTag);
+        node->setVisible(p->displaySeat >= 0);
+        // a leaving seat keeps moving away
+        if (node->getNumberOfRunningActions() == 0) node->setPosition(seatPosition(p));
+    }
+}
+
 void DZPKGameNormalController::clearPlayer(PlayerInfo* record, bool remove) {
     if (!record) return;
     if (remove) {
@@ -553,8 +566,10 @@ void DZPKGameNormalController::onPlayerJoinRoom(const rapidjson::Value& value, b
         engine::Vec2 pos = seatPosition(record);
         if (animate) {
             seatNode->setPosition(pos.x, pos.y + (pos.y > 384 ? 500 : -500));
-            seatNode->runAction(
-                engine::Sequence::create(engine::DelayTime::create(0.1f), engine::MoveTo::create(0.5f, pos)));
+            auto* move =
+                engine::Sequence::create(engine::DelayTime::create(0.1f), engine::MoveTo::create(0.5f, pos));
+            move->setTag(kJoinMoveTag);
+            seatNode->runAction(move);
         } else {
             seatNode->setPosition(pos);
         }
@@ -598,10 +613,14 @@ void DZPKGameNormalController::onPlayerSitDown(const rapidjson::Value& doc) {
         if (auto* w = m_reader ? m_reader->getWidget("standup") : nullptr) w->setEnabled(true);
         onPlayerActionTab("clearTab", -1);
     }
-    placeSeat(record);
-    if (engine::Node* node = record->seatNode.get()) {
-        node->setVisible(record->displaySeat >= 0);
-        node->setPosition(seatPosition(record));
+    if (record->own) {
+        placeAllSeats();  // the table turns to the own seat
+    } else {
+        placeSeat(record);
+        if (engine::Node* node = record->seatNode.get()) {
+            node->setVisible(record->displaySeat >= 0);
+            node->setPosition(seatPosition(record));
+        }
     }
     if (c) {
         if (m_gameRunning) c->setOpacityDark(true);
@@ -627,6 +646,7 @@ void DZPKGameNormalController::onPlayerStandUp(const rapidjson::Value& doc) {
     if (record->own) {
         if (m_self) m_self->seat = -1;
         m_room->seatOffset = -1;
+        placeAllSeats();
         onPlayerActionTab("sitTab", -1);
         if (auto* w = m_reader ? m_reader->getWidget("standup") : nullptr) w->setEnabled(false);
     }

@@ -164,6 +164,8 @@ class DZPKGameNormalController : public cce::CCEController {
     PlayerInfo* findPlayer(int id);
     engine::Vec2 seatPosition(const PlayerInfo* record) const;
     void placeSeat(PlayerInfo* record);
+    // Every seated player's display seat again, after the own seat changed.
+    void placeAllSeats();
     void deletePlayers();
     void playEffect(const std::string& path);
     void startThinkRing(PlayerInfo* record);
@@ -173,6 +175,7 @@ class DZPKGameNormalController : public cce::CCEController {
     engine::Node* controllerNode() const { return getOwner(); }
     void onBettingButton(const std::string& name);
     static constexpr int kNoticeActionTag = 4901;
+    static constexpr int kJoinMoveTag = 4902;
     static constexpr int kMaxSeats = 10;
     Zone* m_zone = nullptr;
     int m_roomId = 0;

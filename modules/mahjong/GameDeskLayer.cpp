@@ -165,8 +165,8 @@ void GameDeskLayer::undateState(float) {
             return;
         }
     }
-    if (m_state == DESK_DINGQUE) {
-        if (m_logic.GetPhase() == MJ_PHASE_PLAY) SetDeskState(DESK_MO);
+    if (m_state == DESK_DINGQUE && m_logic.GetPhase() == MJ_PHASE_PLAY) {
+        SetDeskState(DESK_MO);
         return;
     }
     if (m_timer > 0) {
@@ -339,9 +339,15 @@ void GameDeskLayer::ActionMoG() {
     BYTE cands[4];
     CommonFunction::GetAGEnableCards(m_logic.GetPlayerData()[0], m_logic.GetStandCard()[0],
                                      ch[MJ_CHOOSE_GANG] != 0, cands);
+    // only the kongs the engine lists (a four of the missing suit is none)
+    const GangMine_SUIT* listed = m_logic.GetGangMine();
     int n = 0;
-    for (BYTE c : cands)
-        if (c != MJ_NO_CARD) ++n;
+    for (BYTE c : cands) {
+        bool ok = false;
+        for (int i = 0; i < listed->count && i < 5; ++i) ok = ok || listed->cards[i] == c;
+        if (c != MJ_NO_CARD && ok) cands[n++] = c;
+    }
+    for (int i = n; i < 4; ++i) cands[i] = MJ_NO_CARD;
     if (n == 1) {
         Action_ChooseMoGCard(0, cands[0]);
         return;

@@ -22,9 +22,8 @@ void STARDataInformation::initData() {
     totalScore_ = 0;
 }
 
-void STARDataInformation::saveScore(int value) {
-    const int64_t score =
-        static_cast<int64_t>(value) + engine::UserDefault::getInstance()->getIntegerForKey("daojufen", 0);
+void STARDataInformation::saveScore(int64_t value) {
+    const int64_t score = value + engine::UserDefault::getInstance()->getInt64ForKey("daojufen", 0);
     cce::HttpFields fields;
     if (value > 0)
         fields["name"] = "挑战成功";

@@ -2,6 +2,7 @@
 // total of a game, and the posting of a game's result; plus what the game's screens share.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "engine/Ref.h"
@@ -28,7 +29,7 @@ class STARDataInformation : public engine::Ref {
 
     // POSTs the result ("score" = value + "daojufen"); a 200 reply with a positive integer
     // "score" becomes the user's coins and posts "refreshData".
-    void saveScore(int value);
+    void saveScore(int64_t value);
 
   private:
     STARDataInformation() = default;

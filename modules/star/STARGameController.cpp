@@ -111,9 +111,9 @@ void STARGameController::MyInit() {
     hammerSelected_ = bombSelected_ = false;
     targetReached_ = false;
     settings()->setInt64ForKey("zongfen", userCoins());
-    settings()->setIntegerForKey("daojufen", 0);
+    settings()->setInt64ForKey("daojufen", 0);
     settings()->setIntegerForKey("onGaming", 0);
-    settings()->setIntegerForKey("defen", 0);
+    settings()->setInt64ForKey("defen", 0);
     STARDataInformation::getInstance()->settotalScore(0);
     refreshrop();
     propMode_ = 0;
@@ -226,7 +226,7 @@ bool STARGameController::touchBegan(engine::Touch* touch) {
         // charged only when the prop is applied
         if (userCoins() >= 0 && !gameOver_) {
             const int cost = isHammer ? hammerCost_ : bombCost_;
-            settings()->setIntegerForKey("daojufen", settings()->getIntegerForKey("daojufen", 0) - cost);
+            settings()->setInt64ForKey("daojufen", settings()->getInt64ForKey("daojufen", 0) - cost);
             if (isHammer)
                 hammer(s);
             else
@@ -353,7 +353,7 @@ void STARGameController::removeCell(int cell) {
 }
 
 void STARGameController::getScore(int count, float x, float y) {
-    settings()->setIntegerForKey("defen", settings()->getIntegerForKey("defen", 0) + star::groupScore(count));
+    settings()->setInt64ForKey("defen", settings()->getInt64ForKey("defen", 0) + star::groupScore(count));
 
     static const char* const kBanners[][2] = {{"bg_little_star.png", "titile_bao.png"},
                                               {"bg_little_star2.png", "titile_ku.png"},
@@ -498,9 +498,9 @@ void STARGameController::gameOver() {
     STARDataInformation* info = STARDataInformation::getInstance();
     const int left = board().starsLeft();
     const star::GameEnd end =
-        star::finishGame(settings()->getIntegerForKey("defen", 0), info->getZoneNumber(), info->getratio(),
+        star::finishGame(settings()->getInt64ForKey("defen", 0), info->getZoneNumber(), info->getratio(),
                          info->getbottomNote(), left, settings()->getIntegerForKey("liansheng", 0));
-    settings()->setIntegerForKey("defen", static_cast<int>(end.score));
+    settings()->setInt64ForKey("defen", end.score);
     settings()->setIntegerForKey("liansheng", end.streak);
     if (end.won) settings()->setIntegerForKey("win", 1);
     // the game is finished: leaving the result panel posts no second stake
@@ -519,7 +519,7 @@ void STARGameController::gameOver() {
                 engine::CallFunc::create([this, cell] { removeCell(cell); }), nullptr));
         }
     }
-    info->saveScore(static_cast<int>(end.score));
+    info->saveScore(end.score);
     const bool won = end.won;
     board_->runAction(engine::Sequence::create(
         engine::DelayTime::create((left + 1) * 0.082f), engine::CallFunc::create([this, won] {
@@ -638,7 +638,7 @@ void STARGameController::onChangeColourButton() {
     refreshrop();
     tishiSprite();
     if (userCoins() < changeCost_ || gameOver_) return;
-    settings()->setIntegerForKey("daojufen", settings()->getIntegerForKey("daojufen", 0) - changeCost_);
+    settings()->setInt64ForKey("daojufen", settings()->getInt64ForKey("daojufen", 0) - changeCost_);
     propLabel(changeCost_, 0);
     changeColor();
 }

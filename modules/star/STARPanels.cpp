@@ -65,8 +65,7 @@ void STARGameOverController::onEnter() {
         show(m_reader, name, false);
 
     const int64_t zongfen = settings()->getInt64ForKey("zongfen", 0);
-    const int64_t gain = static_cast<int64_t>(settings()->getIntegerForKey("defen", 0)) +
-                         settings()->getIntegerForKey("daojufen", 0);
+    const int64_t gain = settings()->getInt64ForKey("defen", 0) + settings()->getInt64ForKey("daojufen", 0);
     setLabel(m_reader, "zhongjiLabel", std::to_string(zongfen));
     const int streak = settings()->getIntegerForKey("liansheng", 0);
     setLabel(m_reader, "lianshengLabel", std::to_string(streak));
@@ -93,7 +92,7 @@ void STARGameOverController::onEnter() {
         }
     } else {
         const int64_t lost = static_cast<int64_t>(STARDataInformation::getInstance()->getbottomNote()) -
-                             settings()->getIntegerForKey("daojufen", 0);
+                             settings()->getInt64ForKey("daojufen", 0);
         setLabel(m_reader, "huodeLabel", std::to_string(lost));
         show(m_reader, "tiaozhanshibaiSprite", true);
         show(m_reader, "kouchuSprite", true);

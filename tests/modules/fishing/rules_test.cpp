@@ -10,16 +10,12 @@
 
 namespace {
 
+// Each test runs in a fresh process (and this one first in its binary): the seed starts at 0.
 TEST(FishUtils, RandomIntFollowsTheSeed) {
-    // the first draw of a run starts from seed 0
-    uint32_t s = FISHGameUtils::getSeed();
-    uint32_t next = s * 214013u + 2531011u;
-    int expected = 3 + static_cast<int>((next ^ (next >> 15)) % 5);
-    EXPECT_EQ(FISHGameUtils::getRandomInt(3, 7), expected);
-    if (s == 0) {
-        EXPECT_EQ(next, 2531011u);
-    }
-    EXPECT_EQ(2531011u >> 15, 77u);
+    ASSERT_EQ(FISHGameUtils::getSeed(), 0u);
+    const int fresh[] = {6, 3, 4, 7, 3, 5};
+    for (int v : fresh) EXPECT_EQ(FISHGameUtils::getRandomInt(3, 7), v);
+    EXPECT_EQ(FISHGameUtils::getSeed(), 773150046u);
     for (int i = 0; i < 20; ++i) EXPECT_EQ(FISHGameUtils::getRandomInt(7, 7), 7);
     for (int i = 0; i < 200; ++i) {
         int v = FISHGameUtils::getRandomInt(-3, 4);
@@ -28,6 +24,8 @@ TEST(FishUtils, RandomIntFollowsTheSeed) {
     }
     FISHGameUtils::doRandomSeed(12345);
     EXPECT_EQ(FISHGameUtils::getSeed(), 12345u);
+    const int seeded[] = {0, 67, 40};
+    for (int v : seeded) EXPECT_EQ(FISHGameUtils::getRandomInt(0, 99), v);
 }
 
 TEST(FishUtils, LevelTitles) {
@@ -68,9 +66,27 @@ TEST(FishRules, CaptureRate) {
     } cases[] = {
         {2000, 12, 4, 5},   // 0.35 - 0.6 < 0
         {2000, 1, 7, 155},  // x = 8
-        {500, 0, 0, 60},   {501, 0, 0, 50},         {100001, 0, 0, 7},
-        {-50, 0, 0, 60},   {6000000000LL, 0, 0, 7},  // whole coin count
-        {2000, 1, 6, 125},                           // a trap's net: x = trunc(7.8 - 1) = 6
+        {500, 0, 0, 60},
+        {501, 0, 0, 50},
+        {100001, 0, 0, 7},
+        {-50, 0, 0, 60},
+        {6000000000LL, 0, 0, 7},  // whole coin count
+        {2000, 1, 6, 125},        // a trap's net: x = trunc(7.8 - 1) = 6
+        // the bases around every bound
+        {3000, 0, 0, 35},
+        {3001, 0, 0, 15},
+        {6000, 0, 0, 15},
+        {6001, 0, 0, 14},
+        {10000, 0, 0, 14},
+        {10001, 0, 0, 10},
+        {20001, 0, 0, 9},
+        {50001, 0, 0, 8},
+        {1000, 0, 0, 50},
+        {1001, 0, 0, 35},
+        // a negative x counts 0.10 a step: trunc(1.3 - 3) = -1, trunc(-2) = -2
+        {100, 3, 1, 50},
+        {100, 2, 0, 40},
+        {4000, 0, 1, 30},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(fish::captureRate(c.coins, c.kind, c.level), c.rate) << c.coins << " " << c.kind;
@@ -85,6 +101,7 @@ TEST(FishRules, RandomKindsAndGroups) {
     for (int i = 0; i < 2000; ++i) seen.insert(fish::randomKind());
     for (int k : seen) EXPECT_TRUE(k == 1 || (k >= 7 && k <= 16)) << k;
     EXPECT_TRUE(seen.count(1));
+    EXPECT_TRUE(seen.count(16));  // the highest kind stays itself
     for (int i = 0; i < 200; ++i) {
         EXPECT_LE(fish::groupRows(6), 2);
         EXPECT_LE(fish::groupRows(1), 5);

@@ -177,6 +177,35 @@ TEST_F(FishingSkillTest, TheGaugeChargesTheLaser) {
     EXPECT_FALSE(game_->isLaserRunning());
 }
 
+TEST_F(FishingSkillTest, TheLaserDuringSkillTwoIsFreeAndReturnsToTheLevelBeforeTheSkills) {
+    openReady();
+    game_->jinengPressed(2);
+    shoot(Vec2(300, 700));  // skill 2 runs for 5 s
+    ASSERT_TRUE(game_->isSkillRunning(2));
+    for (int i = 0; i < 50; ++i) game_->getScore(12, Vec2(100, 100));
+    ASSERT_TRUE(game_->isLaserReady());
+    testsupport::stepFrames(60);
+    int64_t coins = game_->getCoins();
+    shoot(Vec2(600, 600));  // the beam replaces the skill-2 cannon
+    ASSERT_TRUE(game_->isLaserAiming());
+    EXPECT_EQ(game_->getSkillMode(), 0);
+    EXPECT_FALSE(root_->getChildByName("zhunxin")->isVisible());
+    // past the end skill 2 would have had: still the laser, and every beam shot free
+    testsupport::stepFrames(5 * 60);
+    EXPECT_EQ(game_->getLevel(), 8);
+    EXPECT_EQ(game_->getCoins(), coins);
+    testsupport::stepFrames(4 * 60);
+    EXPECT_FALSE(game_->isLaserAiming());
+    EXPECT_EQ(game_->getCoins(), coins);
+    EXPECT_EQ(game_->getLevel(), 4);
+    EXPECT_FALSE(game_->isSkillRunning(2));
+    // the level buttons work again and a shot costs its level
+    ASSERT_TRUE(engine::input::clickNamed("addBtn5"));
+    EXPECT_EQ(game_->getLevel(), 5);
+    shoot(Vec2(600, 600));
+    EXPECT_EQ(game_->getCoins(), coins - 5 * 60);
+}
+
 TEST_F(FishingSkillTest, PropsAreBoughtByThreeAndPlaced) {
     open();
     game_->setCoins(50);

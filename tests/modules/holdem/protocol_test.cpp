@@ -207,6 +207,11 @@ TEST(HoldemRules, RaiseItems) {
     EXPECT_EQ(items[2].amount, 250);
     EXPECT_TRUE(items[2].allin);
     EXPECT_FALSE(items[1].allin);
+    // nothing after the all-in item, whatever follows it
+    auto stop = dzpk::raiseItems({100, 300, 500, 200}, 0, 0, 250);
+    ASSERT_EQ(stop.size(), 2u);
+    EXPECT_EQ(stop[1].amount, 250);
+    EXPECT_TRUE(stop[1].allin);
     auto above = dzpk::raiseItems({100, 200, 400}, 150, 50, 1000);
     ASSERT_EQ(above.size(), 2u);  // 100 is not above what is to call
     EXPECT_EQ(above[0].amount, 200);

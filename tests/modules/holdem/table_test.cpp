@@ -1,8 +1,10 @@
 // The hold'em table end to end: launched through the bus, connected to a scripted server on the
 // loopback WebSocket test server, driven by its messages, time from fixed-delta frames.
 #include <gtest/gtest.h>
+#include <stb/stb_image_write.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -20,12 +22,14 @@
 #include "engine/Scene.h"
 #include "engine/UserDefault.h"
 #include "engine/Sprite.h"
+#include "engine/SpriteFrame.h"
 #include "engine/WebSocket.h"
 #include "engine/ui/Widget.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ListView.h"
 #include "framework/cce/CCEDirector.h"
 #include "framework/cce/CCEReader.h"
+#include "modules/holdem/DZPKCardSpriteController.h"
 #include "modules/holdem/DZPKGameNormalController.h"
 #include "modules/holdem/DZPKHelpers.h"
 #include "modules/holdem/DZPKPlayerSpriteController.h"
@@ -38,12 +42,75 @@ namespace {
 
 constexpr float kDt = 0.25f;  // four frames a second: the 1 s clock ticks on whole seconds
 
+// A sheet of 20 x 20 frames in the test's writable folder, loaded into the frame cache.
+void loadSheet(const std::string& dir, const std::vector<std::string>& frames) {
+    std::string entries;
+    for (const std::string& f : frames)
+        entries += "<key>" + f +
+                   "</key><dict><key>frame</key><string>{{0,0},{20,20}}</string><key>offset</key>"
+                   "<string>{0,0}</string><key>rotated</key><false/><key>sourceSize</key>"
+                   "<string>{20,20}</string></dict>";
+    std::ofstream(dir + "hand.plist")
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict><key>frames</key><dict>"
+        << entries
+        << "</dict><key>metadata</key><dict><key>format</key><integer>2</integer><key>textureFileName</key>"
+           "<string>hand.png</string><key>size</key><string>{32,32}</string></dict></dict></plist>";
+    std::vector<unsigned char> px(32 * 32 * 4, 255);
+    stbi_write_png((dir + "hand.png").c_str(), 32, 32, 4, px.data(), 32 * 4);
+    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(dir + "hand.plist");
+}
+
+std::vector<std::string> tableFrames() {
+    std::vector<std::string> f = {"card_bg_2.png",
+                                  "card_back_2.png",
+                                  "icon_chip01.png",
+                                  "icon_chip04.png",
+                                  "icon_button.png",
+                                  "block_player_think1.png",
+                                  "block_player_boy.png",
+                                  "block_player_girl.png",
+                                  "title_zhongji.png",
+                                  "icon_status_allin.png",
+                                  "icon_status_call.png",
+                                  "icon_status_check.png",
+                                  "icon_status_raise.png",
+                                  "icon_status_thinking.png",
+                                  "icon_status_waiting.png",
+                                  "title_0_fourkind.png",
+                                  "title_0_royalflush.png",
+                                  "title_0_straightflush.png",
+                                  "card_suit_club_shape.png",
+                                  "card_suit_diamond_shape.png",
+                                  "card_suit_heart_shape.png",
+                                  "card_suit_spade_shape.png"};
+    for (const char* name : {"block_chat_line.png", "icon_checkbox1.png", "icon_checkbox2.png",
+                             "icon_kiss0.png", "icon_user_boy.png", "icon_user_girl.png"})
+        f.push_back(name);
+    for (int card = 0; card < 52; ++card) {
+        dzpk::CardFace face;
+        dzpk::cardFace(card, &face);
+        for (const std::string& n : {face.rank, face.suitSmall, face.suitLarge}) f.push_back(n);
+    }
+    return f;
+}
+
+// Pictures the table loads as images rather than frames.
+void writeImages(const std::string& dir) {
+    std::vector<unsigned char> px(8 * 8 * 4, 255);
+    for (const char* name : {"block_chat_bg1.png", "block_chat_line.png", "block_player_think1.png",
+                             "card_back_2.png", "icon_button.png", "icon_chip01.png", "icon_kiss0.png"})
+        stbi_write_png((dir + name).c_str(), 8, 8, 4, px.data(), 8 * 4);
+}
+
 class HoldemTableTest : public testsupport::EngineTest {
   protected:
+    bool failOnMissingResources() const override { return true; }
     void SetUp() override {
         EngineTest::SetUp();
         engine::FileUtils::getInstance()->setSearchPaths(
-            {std::string(GH_SOURCE_DIR) + "/tests/fixtures/holdem/"});
+            {std::string(GH_SOURCE_DIR) + "/tests/fixtures/holdem/", writable_});
+        loadSheet(writable_, tableFrames());
+        writeImages(writable_);
         cce::CCEDirector::getInstance()->loadResource("dzpk", "layout/dzpk_resource.cce");
         server_.start();
         CCEManager* m = CCEManager::getInstance();
@@ -65,6 +132,7 @@ class HoldemTableTest : public testsupport::EngineTest {
         server_.stop();
         testsupport::stepFrames(2, kDt);
         CCEManager::getInstance()->zones = savedZones_;
+        engine::SpriteFrameCache::getInstance()->removeSpriteFrames();
         EngineTest::TearDown();
     }
 
@@ -410,7 +478,19 @@ TEST_F(HoldemTableTest, ReceivedChatNeedsASeatedOwnPlayerAndAKnownPhrase) {
     engine::LogCapture log;
     deliver("{\"7\":7,\"1\":2,\"100\":0,\"101\":21,\"103\":2}");
     EXPECT_TRUE(log.contains("content==sound/2001.mp3"));
-    EXPECT_EQ(countTagged(-1) >= 0, true);
+    // the phrase stands in a bubble over the sender's seat for 3 s
+    auto bubble = [&]() -> engine::Node* {
+        for (engine::Node* c : table_->m_table.get()->getChildren())
+            if (c->getName() == "chatTipRoot") return c;
+        return nullptr;
+    };
+    ASSERT_NE(bubble(), nullptr);
+    auto* tip = dynamic_cast<cce::CCEReader*>(bubble()->getUserObject());
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(tip->getLabel("chat_text")->getString(), "Quick");
+    EXPECT_EQ(tip->getNode("chat")->getPosition(), node("chair_6_4")->getPosition() + engine::Vec2(0, -110));
+    seconds(3.25f);
+    EXPECT_EQ(bubble(), nullptr);
     log.clear();
     deliver("{\"7\":7,\"1\":3,\"100\":0,\"101\":21,\"103\":40}");  // no such phrase
     EXPECT_FALSE(log.contains("content==sound/"));
@@ -527,6 +607,52 @@ TEST_F(HoldemTableTest, SittingStandingAndJoiningMoveTheSeats) {
     seconds(1.0f);
     EXPECT_EQ(table_->getNumFromPlayerList(31), -1);
     EXPECT_EQ(countTagged(dzpk::TAG_SEAT), 2);
+}
+
+// When the own seat changes every seated player turns with it: no two seats on one chair.
+TEST_F(HoldemTableTest, TheOwnSeatTurnsTheWholeTable) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> messages;          // after an "info" in which the own player watches
+        std::vector<std::pair<int, int>> expected;  // player id and display seat
+    };
+    const Case cases[] = {
+        {"a player at the highest seat, then the own player sits",
+         {"{\"7\":18,\"1\":2,\"2\":21,\"4\":6}", "{\"7\":12,\"1\":3,\"2\":11,\"4\":3}"},
+         {{11, 0}, {21, 3}}},
+        {"the own player sits between two others",
+         {"{\"7\":18,\"1\":2,\"2\":21,\"4\":2}", "{\"7\":12,\"1\":3,\"2\":11,\"4\":3}",
+          "{\"7\":18,\"1\":4,\"2\":22,\"4\":5}"},
+         {{11, 0}, {21, 5}, {22, 2}}},
+        {"the own player stands up again",
+         {"{\"7\":18,\"1\":2,\"2\":21,\"4\":2}", "{\"7\":12,\"1\":3,\"2\":11,\"4\":3}",
+          "{\"7\":11,\"1\":4,\"2\":11}"},
+         {{21, 2}}},
+    };
+    launch();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        deliver("{\"7\":19,\"1\":1,\"44\":6,\"4\":0}");
+        for (const std::string& m : c.messages) deliver(m);
+        seconds(1.0f);  // the join moves have ended
+        std::vector<int> chairs;
+        for (PlayerInfo* p : table_->m_players) {
+            if (p->seat <= 0) continue;
+            chairs.push_back(p->displaySeat);
+            EXPECT_EQ(p->seatNode.get()->getPosition(),
+                      node("chair_6_" + std::to_string(p->displaySeat))->getPosition())
+                << p->playerId;
+        }
+        std::vector<int> sorted = chairs;
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_TRUE(std::unique(sorted.begin(), sorted.end()) == sorted.end()) << "two seats on one chair";
+        EXPECT_EQ(chairs.size(), c.expected.size());
+        for (const auto& e : c.expected) {
+            int i = table_->getNumFromPlayerList(e.first);
+            ASSERT_GE(i, 0) << e.first;
+            EXPECT_EQ(table_->m_players[i]->displaySeat, e.second) << e.first;
+        }
+    }
 }
 
 }  // namespace
@@ -667,6 +793,138 @@ TEST_F(HoldemTableTest, AReceivedTipMovesTheTippersChipsUnlessMessagesAreOff) {
     EXPECT_EQ(table_->Self()->chips, 70);
     deliver("{\"7\":8,\"1\":5,\"2\":99,\"10\":1}");
     EXPECT_EQ(table_->Self()->chips, 70);
+}
+
+}  // namespace
+
+namespace {
+
+class HoldemHandTest : public HoldemTableTest {
+  protected:
+    // Delivers a server message with the next receipt key.
+    void say(const std::string& body) { deliver("{\"1\":" + std::to_string(++key_) + "," + body + "}"); }
+    // The own turn: the tab shows, a button is pressed, and its bet goes out.
+    void act(const std::string& turn, const std::string& button, const std::string& bet) {
+        say(turn);
+        ASSERT_TRUE(node("actionTab")->isVisible()) << turn;
+        ASSERT_TRUE(node(button)->isVisible()) << button;
+        table_->onButton(button);
+        ASSERT_TRUE(testsupport::stepUntil([&] { return hasSent(bet); }, 400, 1.0f / 240)) << bet;
+        EXPECT_FALSE(node("actionTab")->isVisible());
+    }
+    PlayerInfo* player(int id) { return table_->m_players[table_->getNumFromPlayerList(id)]; }
+    engine::Node* chipBarText(int id) {
+        engine::Node* bar = player(id)->chipBar.get();
+        auto* r = bar ? dynamic_cast<cce::CCEReader*>(bar->getUserObject()) : nullptr;
+        return r ? r->getNode("chip_num") : nullptr;
+    }
+    int key_ = 100;
+};
+
+// A whole hand: buy-in, blinds, four betting rounds with an all-in and a side pot, the
+// showdown with the public cards outside the winner's best five darkened, and the end.
+TEST_F(HoldemHandTest, AWholeHandFromTheBuyInToTheEnd) {
+    launch();
+    deliver(
+        "{\"7\":19,\"1\":5,\"5\":0,\"44\":6,\"4\":1,\"9\":[{\"2\":21,\"15\":\"ann\",\"4\":2,\"10\":1000,"
+        "\"17\":1},"
+        "{\"2\":22,\"15\":\"bob\",\"4\":3,\"10\":300}]}");
+    say("\"7\":6,\"2\":11,\"10\":1000");  // the own buy-in
+    EXPECT_EQ(table_->Self()->chips, 1000);
+    say("\"7\":4,\"5\":1,\"32\":1");
+    EXPECT_TRUE(table_->m_gameRunning);
+    EXPECT_EQ(table_->m_room->dealerButton.get()->getPosition(),
+              node("chair_6_0")->getPosition() + engine::Vec2(-63, 66));
+
+    // the blinds: posted without an icon, the bars show them
+    say("\"7\":3,\"2\":21,\"18\":5,\"10\":990,\"22\":10,\"23\":10");
+    say("\"7\":3,\"2\":22,\"18\":6,\"10\":280,\"22\":20,\"23\":20");
+    seconds(0.5f);
+    EXPECT_EQ(player(21)->status, dzpk::ACTION_POSTED);
+    EXPECT_EQ(dynamic_cast<engine::Label*>(chipBarText(22))->getString(), "20");
+    say("\"7\":14,\"26\":[12,25],\"32\":1,\"10\":1000");
+
+    // pre-flop: call the big blind; ann calls, bob checks
+    act("\"7\":1,\"2\":11,\"10\":1000,\"22\":0,\"23\":20,\"21\":[40,80]", "call",
+        "{\"19\":0,\"7\":2,\"18\":1}");
+    say("\"7\":3,\"2\":11,\"18\":1,\"10\":980,\"22\":20,\"23\":20");
+    say("\"7\":3,\"2\":21,\"18\":1,\"10\":980,\"22\":20,\"23\":20");
+    say("\"7\":3,\"2\":22,\"18\":3,\"10\":280,\"22\":20,\"23\":20,\"11\":[0]");
+
+    // the flop: the round's bets go into one pot
+    say("\"7\":15,\"36\":1,\"26\":[0,13,26],\"11\":[60],\"29\":2");
+    EXPECT_EQ(player(21)->roundChips, 0);
+    EXPECT_EQ(table_->m_room->pots[0], 60);
+    act("\"7\":1,\"2\":11,\"10\":980,\"22\":0,\"23\":0,\"21\":[100,200]", "check",
+        "{\"19\":0,\"7\":2,\"18\":3}");
+    say("\"7\":3,\"2\":11,\"18\":3,\"10\":980,\"22\":0,\"23\":0");
+    say("\"7\":3,\"2\":21,\"18\":0,\"10\":880,\"22\":100,\"23\":100");
+    say("\"7\":3,\"2\":22,\"18\":2,\"10\":0,\"22\":280,\"23\":280");
+    EXPECT_EQ(player(22)->status, dzpk::ACTION_ALLIN);
+    act("\"7\":1,\"2\":11,\"10\":980,\"22\":0,\"23\":280,\"21\":[560]", "call",
+        "{\"19\":0,\"7\":2,\"18\":1}");
+    EXPECT_EQ(dynamic_cast<engine::Label*>(node("callCount"))->getString(), "280");
+    say("\"7\":3,\"2\":11,\"18\":1,\"10\":700,\"22\":280,\"23\":280");
+    say("\"7\":3,\"2\":21,\"18\":1,\"10\":700,\"22\":280,\"23\":280,\"11\":[900]");
+
+    // the turn: a raise from the raise list; ann calls
+    say("\"7\":15,\"36\":2,\"26\":[39],\"11\":[900]");
+    say("\"7\":1,\"2\":11,\"10\":700,\"22\":0,\"23\":0,\"21\":[100,200]");
+    table_->onButton("raise");
+    auto* list = table_->m_reader->get<engine::ui::ListView>("raiseListView");
+    ASSERT_EQ(list->getItems().size(), 2u);
+    testsupport::stepFrames(1, kDt);
+    auto* first = dynamic_cast<cce::CCEReader*>(list->getItems()[0]->getUserObject());
+    ASSERT_TRUE(engine::input::tapNode(first->getWidget("btn")));
+    ASSERT_TRUE(
+        testsupport::stepUntil([&] { return hasSent("{\"19\":100,\"7\":2,\"18\":0}"); }, 400, 1.0f / 240));
+    say("\"7\":3,\"2\":11,\"18\":0,\"10\":600,\"22\":100,\"23\":100");
+    say("\"7\":3,\"2\":21,\"18\":1,\"10\":600,\"22\":100,\"23\":100");
+
+    // the river: a side pot beside the main pot
+    say("\"7\":15,\"36\":3,\"26\":[51],\"11\":[900,200]");
+    seconds(2.0f);
+    ASSERT_EQ(table_->m_room->potNodes.size(), 2u);
+    EXPECT_EQ(table_->m_room->potNodes[0].get()->getPositionX(), node("potChip1")->getPositionX() - 90);
+    EXPECT_EQ(table_->m_room->potNodes[1].get()->getPositionX(), node("potChip1")->getPositionX() + 90);
+    act("\"7\":1,\"2\":11,\"10\":600,\"22\":0,\"23\":0,\"21\":[100]", "check", "{\"19\":0,\"7\":2,\"18\":3}");
+    say("\"7\":3,\"2\":11,\"18\":3,\"10\":600,\"22\":0,\"23\":0");
+    say("\"7\":3,\"2\":21,\"18\":3,\"10\":600,\"22\":0,\"23\":0");
+    EXPECT_EQ(countTagged(dzpk::TAG_PUBLIC_CARD), 5);
+
+    // the showdown: the own player takes the main pot with 12, 25, 0, 13, 39; ann the side pot
+    say("\"7\":17,\"11\":[900,200],\"37\":[[{\"2\":11,\"30\":900,\"10\":1500,\"25\":[12,25],\"29\":3,"
+        "\"26\":[12,25,0,13,39]},{\"2\":22,\"30\":0,\"10\":0,\"25\":[5,6],\"29\":1}],"
+        "[{\"2\":21,\"30\":200,\"10\":800,\"25\":[7,8],\"29\":2,\"26\":[7,8,0,13,26]},"
+        "{\"2\":11,\"30\":0,\"10\":1500}]]");
+    seconds(6.0f);
+    EXPECT_EQ(table_->Self()->chips, 1500);
+    EXPECT_EQ(player(21)->chips, 800);
+    auto* own = DZPKPlayerSpriteController::of(table_->Self()->seatNode.get());
+    EXPECT_TRUE(own->child("win")->isVisible());
+    EXPECT_EQ(dynamic_cast<engine::Label*>(own->child("add_chips_label"))->getString(), "+900");
+    auto* ann = DZPKPlayerSpriteController::of(player(21)->seatNode.get());
+    EXPECT_EQ(dynamic_cast<engine::Label*>(ann->child("add_chips_label"))->getString(), "+200");
+    EXPECT_FALSE(table_->m_room->potNodes[0].get()->isVisible());
+    EXPECT_FALSE(table_->m_room->potNodes[1].get()->isVisible());
+    engine::SpriteFrame* dark =
+        engine::SpriteFrameCache::getInstance()->getSpriteFrameByName("card_bg_2.png");
+    ASSERT_NE(dark, nullptr);
+    std::vector<int> darkened;
+    for (auto& w : table_->m_room->publicCardNodes) {
+        auto* cc = DZPKCardSpriteController::of(w.get());
+        ASSERT_NE(cc, nullptr);
+        auto* font = dynamic_cast<engine::Sprite*>(cc->m_reader->getNode("font"));
+        if (font->getSpriteFrame() == dark) darkened.push_back(cc->m_card);
+    }
+    EXPECT_EQ(darkened, (std::vector<int>{26, 51}));
+
+    say("\"7\":16");
+    EXPECT_FALSE(table_->m_gameRunning);
+    EXPECT_EQ(countTagged(dzpk::TAG_PUBLIC_CARD), 0);
+    EXPECT_TRUE(table_->m_room->potNodes.empty());
+    EXPECT_FALSE(own->child("win")->isVisible());
+    EXPECT_FALSE(table_->m_room->dealerButton.get()->isVisible());
 }
 
 }  // namespace

@@ -575,3 +575,40 @@ TEST(MJLogic, MissingSuitLimitsOffersAndKongs) {
     EXPECT_EQ(u.g.GetGangMine()->count, 0);
     EXPECT_FALSE(u.Send(0, MJ_CMD_ANGANG, Tile("1p")));
 }
+
+// The earthly win counts the chair's own draws from the start of the hand: a non-banker's
+// self-drawn win on its first draw has it, one on a later draw does not.
+TEST(MJLogic, EarthlyWinOnlyOnTheFirstOwnDraw) {
+    struct Case {
+        const char* what;
+        const char* wall;  // chair 3 draws first, then 2, 1, 0 and chair 3 again
+        int draws;
+        bool earthly;
+    };
+    const Case cases[] = {
+        {"first draw", "5s", 1, true},
+        {"second draw", "8m 7m 2s 5m 5s", 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MJTable t;
+        t.g.InitData();  // a new hand: no chair has drawn yet
+        t.Hand(0, kHand0).Hand(1, kHand1).Hand(2, "123m 456m 11s 9s 3p 6p 9p 1p").Hand(3, kHand3Wins);
+        MJTestAccess::Banker(t.g) = 0;
+        MJTestAccess::FirstRound(t.g) = 1;
+        MJTestAccess::Player(t.g, 0).drawnCard = Tile("9m");
+        t.Wall(c.wall);
+        MJTestAccess::FirstTurn(t.g);
+        ASSERT_TRUE(t.Send(0, MJ_CMD_OUT, 13));
+        while (t.g.GetCurChair() != 3 || t.P(3).state != MJ_STATE_CHOOSE) {
+            BYTE cur = t.g.GetCurChair();
+            ASSERT_EQ(t.g.GetPhase(), MJ_PHASE_PLAY);
+            ASSERT_TRUE(t.Send(cur, MJ_CMD_OUT, 13));
+        }
+        EXPECT_EQ(t.g.GetDrawCount(3), c.draws);
+        ASSERT_EQ(t.Ch(3)[MJ_CHOOSE_HU], 1);
+        ASSERT_TRUE(t.Send(3, MJ_CMD_HU));
+        std::vector<BYTE> items = HuItems(t.g.GetHuCurt()[3]);
+        EXPECT_EQ(std::count(items.begin(), items.end(), MJ_FAN_DIHU), c.earthly ? 1 : 0);
+    }
+}

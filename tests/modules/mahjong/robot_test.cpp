@@ -263,6 +263,15 @@ TEST(MJRobot, KeepsTheReadyHandWithMoreLiveWaits) {
         r.t.Hand(2, "4444s 123p 456p 789p").Discards(3, "666s").Wall("");
         EXPECT_EQ(r.Discard(), Tile(c.expected));
     }
+    // Equal waits at either level: the first removal in list order is kept.
+    for (BYTE level : {3, 4}) {
+        SCOPED_TRACE(int(level));
+        RobotTable tie;
+        tie.robot.SetAILevel(level);
+        tie.Hand("123m 456m 789m 3s 5s 99s", "7s").t.Que(1, PAI_TYPE_TONG);
+        tie.t.Wall("");
+        EXPECT_EQ(tie.Discard(), Tile("3s"));
+    }
     // Below level 3 the robot does not look for a ready hand.
     RobotTable r;
     r.robot.SetAILevel(2);

@@ -107,8 +107,8 @@ class StarGameTest : public nettest::DirectorNetTest {
         engine::input::tap(
             boardLayer()->convertToWorldSpace(engine::Vec2((column + 0.5f) * cell, (row + 0.5f) * cell)));
     }
-    static int setting(const char* key) {
-        return engine::UserDefault::getInstance()->getIntegerForKey(key, 0);
+    static int64_t setting(const char* key) {
+        return engine::UserDefault::getInstance()->getInt64ForKey(key, 0);
     }
     static std::string labelText(const std::string& name) {
         engine::Node* found = nullptr;

@@ -230,14 +230,18 @@ TEST_F(StarGameTest, TheEndOfAGamePostsItsScoreOnceAndShowsTheResult) {
     struct Case {
         const char* what;
         int target, ratio;
-        int defen, streak, win;
+        int64_t before;  // "defen" before the last pair
+        int64_t defen;
+        int streak, win;
         const char* name;
         const char* huode;
     };
     const Case cases[] = {
         // 20 x 2 - 20 x 14 left + 2000
-        {"won", 20, 2, 1760, 1, 1, "挑战成功", "1760"},
-        {"lost", 800, 2, -1000, 0, 0, "挑战失败", "1000"},
+        {"won", 20, 2, 0, 1760, 1, 1, "挑战成功", "1760"},
+        {"lost", 800, 2, 0, -1000, 0, 0, "挑战失败", "1000"},
+        // 3000 x 1000000 - 280 + 2000 does not fit 32 bits
+        {"won big", 20, 1000000, 2980, 3000001720LL, 1, 1, "挑战成功", "3000001720"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -247,6 +251,7 @@ TEST_F(StarGameTest, TheEndOfAGamePostsItsScoreOnceAndShowsTheResult) {
         engine::UserDefault::getInstance()->setIntegerForKey("liansheng", 0);
         ASSERT_NE(launch(), nullptr);
         game_->setBoard(lastPairBoard());
+        engine::UserDefault::getInstance()->setInt64ForKey("defen", c.before);
         tapCell(0, 0);
         EXPECT_TRUE(game_->isGameOver());
         EXPECT_EQ(setting("defen"), c.defen);

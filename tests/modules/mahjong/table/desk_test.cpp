@@ -63,7 +63,15 @@ TEST_F(DeskTest, MissingSuitModeWaitsForTheUserHoweverLongTheClockRan) {
     ASSERT_NE(desk, nullptr);
     EXPECT_EQ(desk->GetDeskState(), DESK_DINGQUE);
     EXPECT_TRUE(desk->GetActions()->isVisible());
-    seconds(45);
+    EXPECT_EQ(desk->GetTimer(), 30);
+    // the clock counts down to 0 and then waits
+    for (int left : {29, 20, 1, 0}) {
+        seconds(static_cast<float>(desk->GetTimer() - left));
+        EXPECT_EQ(desk->GetTimer(), left);
+        EXPECT_EQ(desk->GetTimerSprite()->number()->getString(), std::to_string(left));
+    }
+    seconds(15);
+    EXPECT_EQ(desk->GetTimer(), 0);
     EXPECT_EQ(desk->GetDeskState(), DESK_DINGQUE);
     EXPECT_EQ(desk->GetLogic()->GetPhase(), MJ_PHASE_DINGQUE);
 
@@ -122,6 +130,25 @@ TEST_F(DeskTest, KongButtonWithOneCandidateKongsAndDrawsAgain) {
     EXPECT_EQ(desk->GetDeskState(), DESK_OUT);
     EXPECT_TRUE(desk->GetMyCards()->cards()[MyCardsBatch::kDrawn]->isVisible());
     EXPECT_EQ(desk->GetMyCards()->cards()[MyCardsBatch::kDrawn]->m_card, Tile("1s"));
+}
+
+TEST_F(DeskTest, AFourOfTheMissingSuitIsNoKongCandidate) {
+    GameDeskLayer* desk = place(true);
+    ASSERT_NE(desk, nullptr);
+    ASSERT_TRUE(engine::input::tapNode(desk->GetActions()->button("action_wan")));
+    const std::string hands[4] = {"1111m 555s 123p 789p", "222m 333s 444p 6m 7s 8p 9m",
+                                  "777m 888s 999p 2m 3s 4p 6m", "666p 777s 999s 3m 4s 5p 2s"};
+    arrange(*desk->GetLogic(), hands, "5s 1p", 0);
+    seconds(2);
+    ASSERT_EQ(desk->GetDeskState(), DESK_AFTERMO);
+    ASSERT_TRUE(engine::input::tapNode(desk->GetActions()->button("action_g")));
+    // the only kong the engine lists is taken at once, without a choice
+    const STAND_CARD& st = desk->GetLogic()->GetStandCard()[0];
+    ASSERT_EQ(st.count, 1);
+    EXPECT_EQ(st.kind[0], MJ_STAND_ANGANG);
+    EXPECT_EQ(st.card[0], Tile("5s"));
+    EXPECT_EQ(desk->GetLogic()->GetPlayerData()[0].drawnCard, Tile("1p"));
+    EXPECT_EQ(desk->GetDeskState(), DESK_OUT);
 }
 
 TEST_F(DeskTest, TapDiscardsTheTouchedTile) {
@@ -263,6 +290,113 @@ TEST_F(DeskTest, RobotsDiscardAfterTwoToSixSecondsAndTheHandEndsWithTheResultPan
     int state = desk->GetDeskState();
     seconds(5);
     EXPECT_EQ(desk->GetDeskState(), state);
+}
+
+}  // namespace
+
+namespace {
+
+class DeskHandTest : public DeskTest {};
+
+// A robot whose first kong candidate is a four of its missing suit (which the engine would
+// refuse) discards its drawn tile instead, and the hand goes on.
+TEST_F(DeskHandTest, ARobotFallsBackToADiscardInsteadOfAMissingSuitKong) {
+    GameDeskLayer* desk = place(true);
+    ASSERT_NE(desk, nullptr);
+    ASSERT_TRUE(engine::input::tapNode(desk->GetActions()->button("action_tong")));
+    CGameLogical& g = *desk->GetLogic();
+    const std::string hands[4] = {"123m 456m 789m 11s 23s", "1111m 555s 234p 789p",
+                                  "777m 888s 999p 2m 3s 4p 6m", "666p 777s 999s 3m 4s 5p 2s"};
+    arrange(g, hands, "8m 9m 1p 5s", 0);
+    MJTestAccess::DingQue(g)[1].suit = PAI_TYPE_WAN;
+    seconds(2);
+    ASSERT_EQ(desk->GetDeskState(), DESK_OUT);
+    ASSERT_TRUE(engine::input::tapNode(desk->GetMyCards()->cards()[MyCardsBatch::kDrawn]));
+    ASSERT_EQ(g.GetLastOutChair(), 0);
+    // chair 3 and chair 2 take their turns; chair 1 draws 5s with its concealed kong offered
+    ASSERT_TRUE(testsupport::stepUntil(
+        [&] { return g.GetCurChair() == 1 && g.GetPlayerData()[1].drawnCard != MJ_NO_CARD; }, 4 * 30, 0.25f));
+    ASSERT_EQ(g.GetChooseBuf(1)[MJ_CHOOSE_PENG], 1);
+    ASSERT_TRUE(testsupport::stepUntil([&] { return g.GetLastOutChair() == 1; }, 4 * 10, 0.25f));
+    EXPECT_EQ(g.GetStandCard()[1].count, 0);
+    EXPECT_EQ(g.GetLastOutCard(), Tile("5s"));
+    EXPECT_EQ(g.GetPlayerData()[1].handCount, 13);
+}
+
+// Whole hands through the screens: the user taps every win, kong and pong it is offered and
+// discards by tapping, over several seeds, with and without the missing suit.
+TEST_F(DeskHandTest, WholeHandsWithAUserWhoTaps) {
+    int wins = 0, kongs = 0, pongs = 0, discards = 0;
+    for (bool missingSuit : {false, true}) {
+        for (long seed : {1, 2, 3, 4, 5, 6}) {
+            SCOPED_TRACE(std::string(missingSuit ? "missing suit, seed " : "seed ") + std::to_string(seed));
+            random_.Seed(seed);
+            GameDeskLayer* desk = place(missingSuit);
+            ASSERT_NE(desk, nullptr);
+            CGameLogical& g = *desk->GetLogic();
+            ActionBatchNode* actions = desk->GetActions();
+            auto shown = [&](const char* name) {
+                engine::Node* b = actions->button(name);
+                return actions->isVisible() && b && b->isVisible();
+            };
+            bool over = false;
+            for (int frame = 0; frame < 4 * 3000 && !over; ++frame) {
+                int state = desk->GetDeskState();
+                if (state == DESK_DINGQUE && actions->isVisible()) {
+                    ASSERT_TRUE(engine::input::tapNode(actions->button("action_wan")));
+                } else if (state == DESK_AFTERMO || state == DESK_ANSWER) {
+                    int stands = g.GetStandCard()[0].count;
+                    if (shown("action_h")) {
+                        ASSERT_TRUE(engine::input::tapNode(actions->button("action_h")));
+                        EXPECT_TRUE(g.IsHuChair(0));
+                        ++wins;
+                    } else if (shown("action_g")) {
+                        ASSERT_TRUE(engine::input::tapNode(actions->button("action_g")));
+                        if (desk->GetDeskState() == DESK_CHOOSEGANG) {
+                            ASSERT_FALSE(desk->GetMyCards()->selectable().empty());
+                            ASSERT_TRUE(engine::input::tapNode(desk->GetMyCards()->selectable()[0]));
+                        }
+                        EXPECT_NE(desk->GetDeskState(), DESK_CHOOSEGANG);
+                        EXPECT_NE(desk->GetDeskState(), state) << "the kong was not taken";
+                        if (g.GetStandCard()[0].count > stands || g.IsQiangGang()) ++kongs;
+                    } else if (shown("action_p")) {
+                        ASSERT_TRUE(engine::input::tapNode(actions->button("action_p")));
+                        EXPECT_NE(desk->GetDeskState(), DESK_ANSWER) << "the pong was not taken";
+                        if (g.GetStandCard()[0].count > stands) ++pongs;
+                    }
+                } else if (state == DESK_OUT && desk->GetActChair() == 0 && g.GetCurChair() == 0) {
+                    MyCardSprite* tile = desk->GetMyCards()->GetForceOutCard();
+                    ASSERT_NE(tile, nullptr);
+                    BYTE code = tile->m_card;
+                    ASSERT_TRUE(engine::input::tapNode(tile));
+                    ASSERT_EQ(g.GetLastOutChair(), 0) << "the tapped tile was not discarded";
+                    EXPECT_EQ(g.GetLastOutCard(), code);
+                    if (missingSuit && g.GetDingQue()[0].suit != CGameLogical::GetCardType(code)) {
+                        for (MyCardSprite* s : desk->GetMyCards()->cards())
+                            EXPECT_FALSE(s->isVisible() &&
+                                         CGameLogical::GetCardType(s->m_card) == g.GetDingQue()[0].suit);
+                    }
+                    ++discards;
+                }
+                testsupport::stepFrames(1, 0.25f);
+                for (engine::Node* n : scene_->getChildren())
+                    if (n->getName() == "resultRoot") over = true;
+            }
+            ASSERT_TRUE(over) << "the hand did not end";
+            EXPECT_EQ(g.GetPhase(), MJ_PHASE_OVER);
+            int sum = 0;
+            for (int c = 0; c < 4; ++c) sum += g.GetScore()[c].score;
+            EXPECT_EQ(sum, 0) << "the hand's money does not add up";
+            for (engine::Node* n :
+                 std::vector<engine::Node*>(scene_->getChildren().begin(), scene_->getChildren().end()))
+                n->removeFromParent();
+            testsupport::stepFrames(1, 0.25f);
+        }
+    }
+    EXPECT_GT(wins, 0);
+    EXPECT_GT(kongs, 0);
+    EXPECT_GT(pongs, 0);
+    EXPECT_GT(discards, 50);
 }
 
 }  // namespace
