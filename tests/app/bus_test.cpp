@@ -122,6 +122,33 @@ TEST_F(BusTest, RemovedCallbackFallsThroughToJava) {
     EXPECT_EQ(bus_.invoke("x", "1"), "second 1");
 }
 
+TEST_F(BusTest, AnOwnerRemovesOnlyACallbackThatIsStillItsOwn) {
+    int userCentre = 0, login = 0;
+    // the next screen registers before the old one leaves
+    bus_.addFunction("weixin_callback", &userCentre, answer("centre"));
+    bus_.addFunction("weixin_callback", &login, answer("login"));
+    bus_.removeFunction("weixin_callback", &userCentre);
+    EXPECT_EQ(bus_.invoke("weixin_callback", "t"), "login t");
+    bus_.removeFunction("weixin_callback", &login);
+    EXPECT_EQ(bus_.invoke("weixin_callback", "t"), "");
+
+    // a callback added without an owner is no screen's to remove; a delayed one has its owner too
+    bus_.addFunction("iap_callback", answer("app"));
+    bus_.removeFunction("iap_callback", &login);
+    EXPECT_EQ(bus_.invoke("iap_callback", "t"), "app t");
+    bus_.addDelayFunction("joinRoom", &login, answer("hall"));
+    bus_.removeFunction("joinRoom", &userCentre);
+    EXPECT_EQ(bus_.invoke("joinRoom", "5"), "hall 5");
+    bus_.removeFunction("joinRoom", &login);
+    EXPECT_FALSE(bus_.containsFunction("joinRoom"));
+    // removed by name, it is gone whoever added it; the owner's later removal changes nothing
+    bus_.addFunction("pay_callback", &login, answer("charge"));
+    bus_.removeFunction("pay_callback");
+    bus_.addFunction("pay_callback", answer("other"));
+    bus_.removeFunction("pay_callback", &login);
+    EXPECT_EQ(bus_.invoke("pay_callback", "t"), "other t");
+}
+
 TEST_F(BusTest, NativeFunctionsCannotBeRemoved) {
     bus_.removeFunction("config");
     bus_.invoke("config", "set K v");
