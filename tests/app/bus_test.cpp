@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -332,11 +333,17 @@ void countStart(JNIEnv_* env) {
     ++g_starts;
 }
 
+// Once per process: run in a fresh one, so that repeating the test finds it unstarted again.
 TEST(StartFunction, RunsOnceWhenRegistered) {
-    fn::setStartFunction(&countStart);  // in place of the app's own
-    EXPECT_TRUE(fn::runStartFunction(nullptr));
-    EXPECT_FALSE(fn::runStartFunction(nullptr));
-    EXPECT_EQ(g_starts, 1);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            fn::setStartFunction(&countStart);  // in place of the app's own
+            bool first = fn::runStartFunction(nullptr);
+            bool second = fn::runStartFunction(nullptr);
+            std::exit(first && !second && g_starts == 1 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
