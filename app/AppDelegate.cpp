@@ -16,6 +16,7 @@
 #include "engine/Log.h"
 #include "engine/NotificationCenter.h"
 #include "engine/Scheduler.h"
+#include "engine/Texture2D.h"
 #include "framework/cce/CCEDirector.h"
 
 #ifndef GH_SERVICE_HOST
@@ -107,6 +108,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     engine::FileUtils::getInstance()->setSearchPaths({"main_resources"});
     director->setDisplayStats(false);
     director->setAnimationInterval(1.0 / 60);
+    engine::Texture2D::setDefaultAlphaPixelFormat(engine::Texture2D::PixelFormat::RGBA8888);
     auto* cce = cce::CCEDirector::getInstance();
     cce->loadResource("main", "layout/resource.cce");
     cce->runScene("layout/loading.cce");
