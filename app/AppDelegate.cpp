@@ -17,6 +17,7 @@
 #include "engine/Log.h"
 #include "engine/NotificationCenter.h"
 #include "engine/Scheduler.h"
+#include "engine/Texture2D.h"
 #include "framework/cce/CCEDirector.h"
 
 #ifndef GH_SERVICE_HOST
@@ -108,6 +109,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     engine::FileUtils::getInstance()->setSearchPaths({"main_resources"});
     director->setDisplayStats(false);
     director->setAnimationInterval(1.0 / 60);
+    engine::Texture2D::setDefaultAlphaPixelFormat(engine::Texture2D::PixelFormat::RGBA8888);
     // Downloads cut short when the app was last killed leave their temporary files behind.
     engine::Downloader::removeTemporaryFiles(engine::FileUtils::getInstance()->getWritablePath());
     auto* cce = cce::CCEDirector::getInstance();

@@ -73,16 +73,31 @@ bool FunctionFactory::containsFunction(std::string name) {
 }
 
 void FunctionFactory::addFunction(std::string name, Callback callback) {
+    addFunction(std::move(name), nullptr, std::move(callback));
+}
+
+void FunctionFactory::addFunction(std::string name, const void* owner, Callback callback) {
+    m_owners[name] = owner;
     m_callbacks[name] = std::move(callback);
 }
 
 void FunctionFactory::removeFunction(std::string name) {
     auto it = m_callbacks.find(name);
     if (it != m_callbacks.end()) it->second = nullptr;
+    m_owners.erase(name);
+}
+
+void FunctionFactory::removeFunction(std::string name, const void* owner) {
+    auto it = m_owners.find(name);
+    if (it != m_owners.end() && it->second == owner) removeFunction(name);
 }
 
 void FunctionFactory::addDelayFunction(std::string name, Callback callback) {
-    addFunction(name, std::move(callback));
+    addDelayFunction(std::move(name), nullptr, std::move(callback));
+}
+
+void FunctionFactory::addDelayFunction(std::string name, const void* owner, Callback callback) {
+    addFunction(name, owner, std::move(callback));
     auto pending = m_delayArguments.find(name);
     if (pending == m_delayArguments.end() || pending->second.empty()) return;
     // Cleared before the replay, so a call stored while it runs is kept for the next registration.

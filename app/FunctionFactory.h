@@ -40,6 +40,12 @@ class FunctionFactory {
     void removeFunction(std::string name);
     // Stores the callback, then replays the pending call of that name, if any.
     void addDelayFunction(std::string name, Callback callback);
+    // The same with an owner (a screen): removeFunction(name, owner) empties the entry only while
+    // the callback is still that owner's, so a screen leaving after the next one entered keeps
+    // the next one's callback.
+    void addFunction(std::string name, const void* owner, Callback callback);
+    void addDelayFunction(std::string name, const void* owner, Callback callback);
+    void removeFunction(std::string name, const void* owner);
     // Runs the function when it is there; otherwise keeps the argument for addDelayFunction.
     std::string invokeDelay(std::string name, std::string argument);
 
@@ -56,6 +62,7 @@ class FunctionFactory {
     bool hasCallback(const std::string& name) const;
 
     std::map<std::string, Callback> m_callbacks;
+    std::map<std::string, const void*> m_owners;  // of the callbacks; null when added without one
     std::map<std::string, std::string> m_delayArguments;
 };
 

@@ -4,7 +4,6 @@
 
 #include "app/FunctionFactory.h"
 #include "engine/Director.h"
-#include "engine/Log.h"
 #include "engine/Scheduler.h"
 
 namespace fn {
@@ -16,14 +15,10 @@ bool g_started = false;
 std::mutex g_startMutex;
 
 template <class Call>
-std::string handOver(const char* what, const std::string& name, Call call) {
+std::string handOver(Call call) {
     if (engine::isMainThread()) return call(FunctionFactory::getInstance());
-    engine::Director* director = engine::Director::getInstanceIfExists();
-    if (!director) {
-        engine::logTag("fn", "%s %s dropped: no main loop yet", what, name.c_str());
-        return "";
-    }
-    director->getScheduler()->performFunctionInMainThread([call]() { call(FunctionFactory::getInstance()); });
+    // Before the director exists the call waits for the first frames.
+    engine::Director::performInMainThread([call]() { call(FunctionFactory::getInstance()); });
     return "";
 }
 }  // namespace
@@ -37,13 +32,11 @@ JavaSide* getJavaSide() {
 }
 
 std::string callNative(const std::string& name, const std::string& argument) {
-    return handOver("callNative", name,
-                    [name, argument](FunctionFactory* bus) { return bus->invoke(name, argument); });
+    return handOver([name, argument](FunctionFactory* bus) { return bus->invoke(name, argument); });
 }
 
 std::string callDelayNative(const std::string& name, const std::string& argument) {
-    return handOver("callDelayNative", name,
-                    [name, argument](FunctionFactory* bus) { return bus->invokeDelay(name, argument); });
+    return handOver([name, argument](FunctionFactory* bus) { return bus->invokeDelay(name, argument); });
 }
 
 void setStartFunction(StartFunction start) {

@@ -24,8 +24,9 @@ JavaSide* getJavaSide();
 
 // Calls from the Java side, on any thread. On the main thread the bus runs the call at once and
 // the result is returned. From another thread the call is queued for the main thread (run at the
-// start of the next frame, in arrival order) and "" is returned at once, so a Java thread never
-// waits for the main thread (which may itself be waiting in Java).
+// start of the next frame, in arrival order; before the director exists, at its first frames) and
+// "" is returned at once, so a Java thread never waits for the main thread (which may itself be
+// waiting in Java).
 std::string callNative(const std::string& name, const std::string& argument);
 std::string callDelayNative(const std::string& name, const std::string& argument);
 

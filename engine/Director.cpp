@@ -1,5 +1,8 @@
 #include "engine/Director.h"
 
+#include <atomic>
+#include <mutex>
+
 #include "engine/Action.h"
 #include "engine/EventDispatcher.h"
 #include "engine/GLView.h"
@@ -10,11 +13,17 @@
 namespace engine {
 
 namespace {
-Director* g_director = nullptr;
+std::atomic<Director*> g_director{nullptr};
+// Guards the director's arrival against hand-overs from other threads.
+std::mutex g_arrivalMutex;
+std::vector<std::function<void()>>& earlyFunctions() {
+    static std::vector<std::function<void()>> functions;
+    return functions;
 }
+}  // namespace
 
 Director* Director::getInstance() {
-    if (!g_director) g_director = new Director();  // lives for the whole process
+    if (!g_director) new Director();  // lives for the whole process
     return g_director;
 }
 
@@ -22,13 +31,24 @@ Director* Director::getInstanceIfExists() {
     return g_director;
 }
 
+void Director::performInMainThread(std::function<void()> fn) {
+    std::lock_guard<std::mutex> lock(g_arrivalMutex);
+    if (Director* d = g_director)
+        d->getScheduler()->performFunctionInMainThread(std::move(fn));
+    else
+        earlyFunctions().push_back(std::move(fn));
+}
+
 Director::Director()
     : view_(new GLView()),
       scheduler_(new Scheduler()),
       actionManager_(new ActionManager()),
       dispatcher_(new EventDispatcher()) {
-    g_director = this;
     setMainThreadToCurrent();
+    std::lock_guard<std::mutex> lock(g_arrivalMutex);
+    for (auto& fn : earlyFunctions()) scheduler_->performFunctionInMainThread(std::move(fn));
+    earlyFunctions().clear();
+    g_director = this;
 }
 
 Size Director::getWinSize() const {

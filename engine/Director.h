@@ -2,6 +2,7 @@
 // scheduler, action manager and event dispatcher that every node uses.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -19,7 +20,11 @@ class Scheduler;
 class Director {
   public:
     static Director* getInstance();
+    // Safe from any thread.
     static Director* getInstanceIfExists();
+    // Thread-safe: fn runs on the main thread at the start of a frame, after everything handed
+    // over before it. Before the director exists it is kept; the first frames run it.
+    static void performInMainThread(std::function<void()> fn);
 
     // One frame: main-thread queue, scheduler (timers, then actions), pending scene change,
     // autorelease pool. Does nothing while the animation is stopped.

@@ -8,8 +8,21 @@
 
 namespace engine {
 
+namespace {
+Texture2D::PixelFormat g_defaultFormat = Texture2D::PixelFormat::RGBA8888;
+}
+
+void Texture2D::setDefaultAlphaPixelFormat(PixelFormat format) {
+    g_defaultFormat = format;
+}
+
+Texture2D::PixelFormat Texture2D::getDefaultAlphaPixelFormat() {
+    return g_defaultFormat;
+}
+
 Texture2D* Texture2D::create(int pixelsWide, int pixelsHigh) {
     auto* t = new Texture2D();
+    t->format_ = g_defaultFormat;
     t->width_ = pixelsWide > 0 ? pixelsWide : 0;
     t->height_ = pixelsHigh > 0 ? pixelsHigh : 0;
     t->autorelease();

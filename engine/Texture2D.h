@@ -13,7 +13,15 @@ class Image;
 
 class Texture2D : public Ref {
   public:
+    // How a texture keeps its pixels; images with alpha are made in the default format.
+    enum class PixelFormat { RGBA8888, RGB888, RGB565, RGBA4444, RGB5A1, A8, I8, AI88 };
+    // Process-wide; RGBA8888 (8 bits per channel) unless set.
+    static void setDefaultAlphaPixelFormat(PixelFormat format);
+    static PixelFormat getDefaultAlphaPixelFormat();
+
+    // In the default format of the moment.
     static Texture2D* create(int pixelsWide, int pixelsHigh);
+    PixelFormat getPixelFormat() const { return format_; }
     int getPixelsWide() const { return width_; }
     int getPixelsHigh() const { return height_; }
     // In points (one point per pixel).
@@ -31,6 +39,7 @@ class Texture2D : public Ref {
     int width_ = 0, height_ = 0;
     std::string path_;
     bool antiAlias_ = true;
+    PixelFormat format_ = PixelFormat::RGBA8888;
 };
 
 class TextureCache {

@@ -60,7 +60,7 @@ void ActivityController::onEnter() {
         m->userDirty = true;
         onActivityCallback();
     };
-    bus->addFunction("weixin_callback", [this, paid](std::string argument) {
+    bus->addFunction("weixin_callback", this, [this, paid](std::string argument) {
         std::string first = hallscreen::firstPiece(argument);
         if (first == "weixinPaySuccess")
             paid();
@@ -70,24 +70,24 @@ void ActivityController::onEnter() {
             m_current = nullptr;
         return std::string();
     });
-    bus->addFunction("pay_callback", [this, paid](std::string argument) {
+    bus->addFunction("pay_callback", this, [this, paid](std::string argument) {
         if (hallscreen::firstPiece(argument) == "paySuccess")
             paid();
         else
             m_current = nullptr;
         return std::string();
     });
-    bus->addFunction("iap_exit", [this](std::string argument) {
+    bus->addFunction("iap_exit", this, [this](std::string argument) {
         if (hallscreen::firstPiece(argument) == "paysuccess") onActivityCallback();
         m_current = nullptr;
         return std::string();
     });
-    bus->addFunction("videoad_callback", [this](std::string argument) {
+    bus->addFunction("videoad_callback", this, [this](std::string argument) {
         if (hallscreen::firstPiece(argument) == "videoPlaySuccess") onActivityCallback();
         m_current = nullptr;
         return std::string();
     });
-    bus->addFunction("innerbrowser", [this](std::string argument) {
+    bus->addFunction("innerbrowser", this, [this](std::string argument) {
         engine::log("show browser %s %p", argument.c_str(), static_cast<void*>(this));
         if (!BrowserController::isWebAddress(argument)) {
             engine::log("innerbrowser refused address");
@@ -96,7 +96,7 @@ void ActivityController::onEnter() {
         DialogText::addNode(getOwner(), "layout/browser.cce", argument);
         return std::string();
     });
-    bus->addFunction("zhuanpan", [](std::string argument) {
+    bus->addFunction("zhuanpan", this, [](std::string argument) {
         engine::log("zhuanpan args == %s", argument.c_str());
         engine::Node* root = DialogText::load("layout/turntable.cce", argument);
         if (!root) return std::string();
@@ -105,7 +105,7 @@ void ActivityController::onEnter() {
         engine::Director::getInstance()->replaceScene(scene);
         return std::string();
     });
-    bus->addFunction("zhuanpan_callback", [this](std::string) {
+    bus->addFunction("zhuanpan_callback", this, [this](std::string) {
         m_current = nullptr;
         return std::string();
     });
@@ -117,7 +117,7 @@ void ActivityController::onExit() {
     engine::log("ActivityController::onExit");
     auto* bus = fn::FunctionFactory::getInstance();
     // "innerbrowser" too: the name must not reach a closed dialog
-    for (const char* name : kDialogCallbacks) bus->removeFunction(name);
+    for (const char* name : kDialogCallbacks) bus->removeFunction(name, this);
     director()->cancelHttpRequest(this);
     cce::CCEController::onExit();
 }

@@ -42,15 +42,15 @@ void ChargeController::onEnter() {
     }
     loadCharge();
     auto* bus = fn::FunctionFactory::getInstance();
-    bus->addFunction("iap_exit", [this](std::string) {
+    bus->addFunction("iap_exit", this, [this](std::string) {
         onPayFault();
         return std::string();
     });
-    bus->addFunction("weixin_callback", [this](std::string argument) {
+    bus->addFunction("weixin_callback", this, [this](std::string argument) {
         onPayCallback(argument, "weixinPaySuccess");
         return std::string();
     });
-    bus->addFunction("pay_callback", [this](std::string argument) {
+    bus->addFunction("pay_callback", this, [this](std::string argument) {
         onPayCallback(argument, "paySuccess");
         return std::string();
     });
@@ -68,9 +68,9 @@ void ChargeController::onPayCallback(const std::string& argument, const char* su
 
 void ChargeController::onExit() {
     auto* bus = fn::FunctionFactory::getInstance();
-    bus->removeFunction("weixin_callback");
-    bus->removeFunction("iap_exit");
-    bus->removeFunction("pay_callback");
+    bus->removeFunction("weixin_callback", this);
+    bus->removeFunction("iap_exit", this);
+    bus->removeFunction("pay_callback", this);
     engine::NotificationCenter::getInstance()->postNotification("refreshData");
     cce::CCEDirector::getInstance()->cancelHttpRequest(this);
     cce::CCEController::onExit();

@@ -30,8 +30,8 @@ void LoginController::onEnter() {
     auto* bus = fn::FunctionFactory::getInstance();
     m_weixin = bus->invoke("weixin", "checkInstalled") == "true";
     m_baidu = bus->invoke("baidugame", "checkInstalled") == "true";
-    bus->addFunction("weixin_callback", [this](std::string a) { return weixinCallback(a); });
-    bus->addFunction("login_callback", [this](std::string a) { return loginCallback(a); });
+    bus->addFunction("weixin_callback", this, [this](std::string a) { return weixinCallback(a); });
+    bus->addFunction("login_callback", this, [this](std::string a) { return loginCallback(a); });
     if (!m_reader) return;
 
     m_waiting = m_reader->getNode("waiting");
@@ -73,8 +73,8 @@ void LoginController::onEnter() {
 
 void LoginController::onExit() {
     auto* bus = fn::FunctionFactory::getInstance();
-    bus->removeFunction("weixin_callback");
-    bus->removeFunction("login_callback");
+    bus->removeFunction("weixin_callback", this);
+    bus->removeFunction("login_callback", this);
     cce::CCEDirector::getInstance()->cancelHttpRequest(this);
     cce::CCEController::onExit();
 }

@@ -62,7 +62,7 @@ void MainController::setRoomJoiner(RoomJoiner joiner) {
 void MainController::onEnter() {
     cce::CCEController::onEnter();
     auto* bus = fn::FunctionFactory::getInstance();
-    bus->addFunction("innerbrowser", [this](std::string address) { return openBrowser(address); });
+    bus->addFunction("innerbrowser", this, [this](std::string address) { return openBrowser(address); });
 
     if (m_reader) {
         m_rankList = m_reader->get<engine::ui::ListView>("rankList");
@@ -108,7 +108,7 @@ void MainController::onEnter() {
             lobby::showMessage(getOwner(), "msg3");
         });
 
-    bus->addDelayFunction("joinRoom", [this](std::string roomId) {
+    bus->addDelayFunction("joinRoom", this, [this](std::string roomId) {
         if (roomJoiner())
             roomJoiner()(this, roomId);
         else
@@ -119,8 +119,8 @@ void MainController::onEnter() {
 
 void MainController::onExit() {
     auto* bus = fn::FunctionFactory::getInstance();
-    bus->removeFunction("innerbrowser");
-    bus->removeFunction("joinRoom");
+    bus->removeFunction("innerbrowser", this);
+    bus->removeFunction("joinRoom", this);
     engine::log("MainController onExit %p", static_cast<void*>(this));
     auto* director = cce::CCEDirector::getInstance();
     director->clearDownloadTasks();

@@ -10,6 +10,7 @@
 #include "app/GameService.h"
 #include "app/JsonUtil.h"
 #include "app/MessageController.h"
+#include "app/ProtectedStorage.h"
 #include "engine/Director.h"
 #include "engine/Label.h"
 #include "engine/Log.h"
@@ -22,6 +23,7 @@
 #include "framework/cce/CCEDirector.h"
 #include "framework/cce/CCEReader.h"
 #include "lobby/HallScreen.h"
+#include "lobby/LoginController.h"
 
 CCE_IMPLEMENT_CLASS(UserController)
 
@@ -195,7 +197,7 @@ void UserController::onEnter() {
     // 7. WeChat
     auto* bus = fn::FunctionFactory::getInstance();
     bool weixin = bus->invoke("weixin", "checkInstalled") == "true";
-    bus->addFunction("weixin_callback", [this](std::string argument) {
+    bus->addFunction("weixin_callback", this, [this](std::string argument) {
         engine::log("UserController weixin_callback");
         std::vector<std::string> pieces = hallscreen::split(argument);
         if (pieces[0] == "weixinLoginSuccess" && pieces.size() > 1) postUserBindWeChat(pieces[1]);
@@ -245,7 +247,7 @@ void UserController::onEnter() {
 void UserController::onExit() {
     engine::NotificationCenter::getInstance()->postNotification("refreshData");
     engine::NotificationCenter::getInstance()->removeObserver(this, "refreshUserBinds");
-    fn::FunctionFactory::getInstance()->removeFunction("weixin_callback");
+    fn::FunctionFactory::getInstance()->removeFunction("weixin_callback", this);
     director()->cancelHttpRequest(this);
     cce::CCEController::onExit();
 }
@@ -383,9 +385,14 @@ void UserController::loadUserScoresResult(rapidjson::Document& document) {
 }
 
 void UserController::postLogout() {
+    // the names live in the settings, the passwords in protected storage (older settings may
+    // still hold one: emptied too)
     auto* settings = engine::UserDefault::getInstance();
-    for (const char* key : {"login_guest_username", "login_guest_password", "username", "password"})
+    for (const char* key : {LoginController::kGuestUserKey, LoginController::kGuestPasswordKey,
+                            LoginController::kOldUserKey, LoginController::kOldPasswordKey})
         settings->setStringForKey(key, "");
+    ProtectedStorage::remove(LoginController::kGuestPasswordKey);
+    ProtectedStorage::remove(LoginController::kOldPasswordKey);
     CCEManager::getInstance()->resetForLogout();
     engine::Director::getInstance()->resume();
     director()->httpPostGetJson(

@@ -144,7 +144,7 @@ void ZoneFriendController::onEnter() {
     if (engine::ui::Widget* create = m_reader ? m_reader->getWidget("create") : nullptr)
         create->addClickEventListener([this](engine::Ref*) { postCreateRoom(); });
     loadZoneFriend();
-    bus->addFunction("weixin_callback", [this](std::string argument) {
+    bus->addFunction("weixin_callback", this, [this](std::string argument) {
         std::string first = hallscreen::firstPiece(argument);
         std::string tip;
         if (first == "weixinShareSuccess")
@@ -157,7 +157,7 @@ void ZoneFriendController::onEnter() {
 }
 
 void ZoneFriendController::onExit() {
-    fn::FunctionFactory::getInstance()->removeFunction("weixin_callback");
+    fn::FunctionFactory::getInstance()->removeFunction("weixin_callback", this);
     director()->cancelHttpRequest(this);
     cce::CCEController::onExit();
 }

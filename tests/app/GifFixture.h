@@ -18,7 +18,8 @@ struct FrameSpec {
 };
 
 // Encodes a GIF with a 4-colour global palette: 0 black, 1 red, 2 green, 3 blue; background index 3.
-inline std::vector<uint8_t> makeGif(int w, int h, const std::vector<FrameSpec>& frames) {
+// With colours = 2 the palette is black and red (background 1), while pixels still take 2 bits.
+inline std::vector<uint8_t> makeGif(int w, int h, const std::vector<FrameSpec>& frames, int colours = 4) {
     std::vector<uint8_t> out;
     int err = 0;
     GifFileType* g = EGifOpen(
@@ -30,9 +31,9 @@ inline std::vector<uint8_t> makeGif(int w, int h, const std::vector<FrameSpec>& 
         },
         &err);
     GifColorType colors[4] = {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
-    ColorMapObject* map = GifMakeMapObject(4, colors);
+    ColorMapObject* map = GifMakeMapObject(colours, colors);
     EGifSetGifVersion(g, true);
-    EGifPutScreenDesc(g, w, h, 2, 3, map);
+    EGifPutScreenDesc(g, w, h, 2, colours - 1, map);
     for (auto& f : frames) {
         if (f.control) {
             GraphicsControlBlock gcb;

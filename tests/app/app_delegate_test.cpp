@@ -11,6 +11,7 @@
 #include "engine/GLView.h"
 #include "engine/NotificationCenter.h"
 #include "engine/Scene.h"
+#include "engine/Texture2D.h"
 #include "host/InProcessJavaSide.h"
 #include "tests/framework/cce/network/NetFixture.h"
 #include "tools/testservers/HttpServer.h"
@@ -130,7 +131,11 @@ TEST_F(AppDelegateTest, LaunchSetsTheScreenRunsTheFirstSceneAndRegistersIapCallb
     app_->initGLContextAttrs();
     EXPECT_EQ(engine::GLView::getGLContextAttrs().depthBits, 24);
     EXPECT_EQ(engine::GLView::getGLContextAttrs().stencilBits, 8);
+    using Format = engine::Texture2D::PixelFormat;
+    engine::Texture2D::setDefaultAlphaPixelFormat(Format::RGBA4444);  // as left by something else
     ASSERT_TRUE(app_->applicationDidFinishLaunching());
+    EXPECT_EQ(engine::Texture2D::getDefaultAlphaPixelFormat(), Format::RGBA8888);
+    EXPECT_EQ(engine::Texture2D::create(2, 2)->getPixelFormat(), Format::RGBA8888);
     auto* view = engine::Director::getInstance()->getOpenGLView();
     EXPECT_EQ(view->getResolutionPolicy(), engine::ResolutionPolicy::FIXED_WIDTH);
     EXPECT_EQ(view->getDesignResolutionSize().width, 1334);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -120,6 +121,33 @@ TEST_F(BusTest, RemovedCallbackFallsThroughToJava) {
     bus_.addFunction("x", answer("first"));
     bus_.addFunction("x", answer("second"));
     EXPECT_EQ(bus_.invoke("x", "1"), "second 1");
+}
+
+TEST_F(BusTest, AnOwnerRemovesOnlyACallbackThatIsStillItsOwn) {
+    int userCentre = 0, login = 0;
+    // the next screen registers before the old one leaves
+    bus_.addFunction("weixin_callback", &userCentre, answer("centre"));
+    bus_.addFunction("weixin_callback", &login, answer("login"));
+    bus_.removeFunction("weixin_callback", &userCentre);
+    EXPECT_EQ(bus_.invoke("weixin_callback", "t"), "login t");
+    bus_.removeFunction("weixin_callback", &login);
+    EXPECT_EQ(bus_.invoke("weixin_callback", "t"), "");
+
+    // a callback added without an owner is no screen's to remove; a delayed one has its owner too
+    bus_.addFunction("iap_callback", answer("app"));
+    bus_.removeFunction("iap_callback", &login);
+    EXPECT_EQ(bus_.invoke("iap_callback", "t"), "app t");
+    bus_.addDelayFunction("joinRoom", &login, answer("hall"));
+    bus_.removeFunction("joinRoom", &userCentre);
+    EXPECT_EQ(bus_.invoke("joinRoom", "5"), "hall 5");
+    bus_.removeFunction("joinRoom", &login);
+    EXPECT_FALSE(bus_.containsFunction("joinRoom"));
+    // removed by name, it is gone whoever added it; the owner's later removal changes nothing
+    bus_.addFunction("pay_callback", &login, answer("charge"));
+    bus_.removeFunction("pay_callback");
+    bus_.addFunction("pay_callback", answer("other"));
+    bus_.removeFunction("pay_callback", &login);
+    EXPECT_EQ(bus_.invoke("pay_callback", "t"), "other t");
 }
 
 TEST_F(BusTest, NativeFunctionsCannotBeRemoved) {
@@ -305,11 +333,17 @@ void countStart(JNIEnv_* env) {
     ++g_starts;
 }
 
+// Once per process: run in a fresh one, so that repeating the test finds it unstarted again.
 TEST(StartFunction, RunsOnceWhenRegistered) {
-    fn::setStartFunction(&countStart);  // in place of the app's own
-    EXPECT_TRUE(fn::runStartFunction(nullptr));
-    EXPECT_FALSE(fn::runStartFunction(nullptr));
-    EXPECT_EQ(g_starts, 1);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            fn::setStartFunction(&countStart);  // in place of the app's own
+            bool first = fn::runStartFunction(nullptr);
+            bool second = fn::runStartFunction(nullptr);
+            std::exit(first && !second && g_starts == 1 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -92,6 +92,22 @@ TEST(GifMovieTest, RestoreToPreviousAndTransparentFirstFrame) {
     EXPECT_EQ(b->at(1, 0), BLUE);
 }
 
+TEST(GifMovieTest, AColourIndexOutsideTheMapStaysTransparent) {
+    // a two-colour map (black, red) with pixels of 2 bits: index 3 names no colour
+    FrameSpec f0{0, 0, 2, 1, {1, 3}};
+    f0.transparent = 0;
+    FrameSpec f1{0, 0, 2, 1, {3, 0}};
+    auto bytes = makeGif(2, 1, {f0, f1}, 2);
+    GIFMovie m;
+    ASSERT_TRUE(m.initFromMemory(bytes.data(), bytes.size()));
+    Bitmap* b = m.getGifFrameByIndex(0).bitmap;
+    EXPECT_EQ(b->at(0, 0), RED);
+    EXPECT_EQ(b->at(1, 0), CLEAR);
+    b = m.getGifFrameByIndex(1).bitmap;
+    EXPECT_EQ(b->at(0, 0), RED);  // the canvas shows through
+    EXPECT_EQ(b->at(1, 0), px(0, 0, 0, 255));
+}
+
 TEST(GifMovieTest, FramesOutsideTheScreenAreClipped) {
     FrameSpec f0 = full(2, 2, 1);
     FrameSpec f1{1, 1, 2, 2, std::vector<uint8_t>(4, 2)};

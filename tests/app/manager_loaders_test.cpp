@@ -17,8 +17,14 @@ class ManagerLoadersTest : public nettest::DirectorNetTest {
         m->gameDataDay = CCEManager::kNoDay;
         m->products.clear();
         m->activities.clear();
+        realDay_ = CCEManager::s_dayOfYear;
         CCEManager::s_dayOfYear = [this]() { return day_; };
     }
+    void TearDown() override {
+        CCEManager::s_dayOfYear = realDay_;
+        DirectorNetTest::TearDown();
+    }
+    std::function<int()> realDay_;
     int day_ = 0;
     int owner_ = 0;
 };

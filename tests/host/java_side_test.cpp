@@ -2,12 +2,14 @@
 // services, records, and calls into the bus from any thread.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app/FunctionFactory.h"
 #include "app/ProtectedStorage.h"
+#include "engine/Director.h"
 #include "engine/Log.h"
 #include "engine/Scheduler.h"
 #include "host/InProcessJavaSide.h"
@@ -162,6 +164,48 @@ TEST_F(JavaSideTest, CallsFromAnotherThreadReachTheMainThreadInOrder) {
     bus()->removeFunction("weixin_callback");
     bus()->removeFunction("joinRoom");
     bus()->removeFunction("echo");
+}
+
+// A cold start: the Java side calls in on its own thread before the engine has a director.
+// Run in a fresh process (the director lives for the process); the exit code names what failed.
+int coldStart() {
+    if (engine::Director::getInstanceIfExists()) return 10;
+    InProcessJavaSide java;
+    java.install();
+    std::thread sdk([&] {
+        java.callNative("order", "1");
+        java.callDelayNative("joinRoom", "1234");  // an invitation that opened the app
+        java.callNative("order", "2");
+    });
+    sdk.join();
+    auto* bus = fn::FunctionFactory::getInstance();
+    std::vector<std::string> got;
+    bool onMain = true;
+    bus->addFunction("order", [&](std::string a) {
+        onMain = onMain && engine::isMainThread();
+        got.push_back(a);
+        return std::string();
+    });
+    auto* director = engine::Director::getInstance();
+    if (!got.empty()) return 11;  // nothing runs before the loop
+    director->mainLoop(1.0f / 60);
+    if (got != std::vector<std::string>{"1", "2"} || !onMain) return 12;
+    std::thread later([&] { java.callNative("order", "3"); });
+    later.join();
+    director->mainLoop(1.0f / 60);
+    if (got != std::vector<std::string>{"1", "2", "3"}) return 13;
+    // the hall registers the invitation's name when it opens
+    std::string room;
+    bus->addDelayFunction("joinRoom", [&](std::string a) {
+        room = a;
+        return std::string();
+    });
+    return room == "1234" ? 0 : 14;
+}
+
+TEST(JavaSideColdStart, CallsBeforeTheDirectorExistsRunInArrivalOrderOnceTheLoopRuns) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");  // a new process, without the director
+    EXPECT_EXIT(std::exit(coldStart()), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(JavaSideTest, UninstallsItselfWhenDestroyed) {

@@ -373,11 +373,13 @@ TEST_F(TurntableTest, AWheelThatCannotBeBuiltRefusesSpins) {
     struct Case {
         const char* what;
         std::string body;
+        const char* refusal;  // of the spin
     };
+    // a wheel that was not built has no spins left; a built one without the won sector cannot stop
     const Case cases[] = {
-        {"five sectors of 72 degrees", rewards(5, 100, 3)},
-        {"no rewards", R"({"count":3})"},
-        {"won reward matches no sector", rewards(6, 999, 3)},
+        {"five sectors of 72 degrees", rewards(5, 100, 3), "show message T25"},
+        {"no rewards", R"({"count":3})", "show message T25"},
+        {"won reward matches no sector", rewards(6, 999, 3), "show message T3"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -392,7 +394,10 @@ TEST_F(TurntableTest, AWheelThatCannotBeBuiltRefusesSpins) {
         log.clear();
         wheel(root)->spin();
         EXPECT_FALSE(wheel(root)->isSpinning());
-        EXPECT_TRUE(log.hasLine("show message T25") || log.hasLine("show message T3"));
+        std::vector<std::string> shown;
+        for (const std::string& line : log.lines())
+            if (line.rfind("show message", 0) == 0) shown.push_back(line);
+        EXPECT_EQ(shown, std::vector<std::string>{c.refusal});
         scene_->removeAllChildren();
         testsupport::stepFrames(1);
     }

@@ -194,6 +194,47 @@ TEST_F(LoginTest, LeavingTheLoginWithdrawsItsCallbacks) {
     EXPECT_TRUE(requestsTo("/rest/UserService/login_third").empty());
 }
 
+// The whole way out and back in: a guest logs in, logs out from the user centre over the hall,
+// and the login screen the logout opens sends no old credentials and still hears WeChat.
+TEST_F(LoginTest, ALogoutFromTheUserCentreForgetsTheGuestAndLeavesAWorkingLogin) {
+    server_.route("POST", "/rest/UserService/login_guest", Reply::json(kUserReply));
+    server_.route("POST", "/rest/UserService/login_third", Reply::json(kUserReply));
+    server_.route("POST", "/rest/UserService/logout", Reply::json("{}"));
+    ProtectedStorage::set(LoginController::kOldPasswordKey, "old-secret");
+    engine::UserDefault::getInstance()->setStringForKey(LoginController::kOldUserKey, "old-name");
+    start("layout/login.cce");
+    click("guestBtn");
+    ASSERT_TRUE(sceneBecomes("mainRoot"));
+    ASSERT_EQ(ProtectedStorage::get(LoginController::kGuestPasswordKey), "guest-7");
+
+    ASSERT_NE(d_->addNode(engine::Director::getInstance()->getRunningScene(), "layout/user.cce", nullptr),
+              nullptr);
+    testsupport::stepFrames(1);
+    click("exit");
+    ASSERT_TRUE(answered("/rest/UserService/logout"));
+    ASSERT_TRUE(sceneBecomes("loginRoot"));
+    for (const char* key : {LoginController::kGuestPasswordKey, LoginController::kOldPasswordKey}) {
+        EXPECT_EQ(ProtectedStorage::get(key), "") << key;
+        EXPECT_EQ(engine::UserDefault::getInstance()->getStringForKey(key, "x"), "") << key;
+    }
+
+    // the user centre left after the login screen entered: the login's WeChat callback stays
+    EXPECT_EQ(java_.callNative("weixin_callback", "weixinLoginSuccess tok-w"), "");
+    ASSERT_TRUE(answered("/rest/UserService/login_third"));
+    EXPECT_EQ(requestsTo("/rest/UserService/login_third")[0].form.at("usertoken"), "tok-w");
+    ASSERT_TRUE(sceneBecomes("mainRoot"));
+
+    // the next guest login starts afresh
+    server_.clearRequests();
+    start("layout/login.cce");
+    click("guestBtn");
+    ASSERT_TRUE(answered("/rest/UserService/login_guest"));
+    auto sent = requestsTo("/rest/UserService/login_guest");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].form.at("username"), "");
+    EXPECT_EQ(sent[0].form.at("password"), "");
+}
+
 // ---- account and registration
 
 class AccountTest : public LoginTest {

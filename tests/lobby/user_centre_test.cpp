@@ -2,6 +2,7 @@
 // and logout.
 #include <gtest/gtest.h>
 
+#include "app/ProtectedStorage.h"
 #include "engine/NotificationCenter.h"
 #include "engine/Sprite.h"
 #include "engine/ui/Button.h"
@@ -182,10 +183,12 @@ TEST_F(UserCentreTest, TheCoinHistoryPagesThroughTheTotal) {
 
 TEST_F(UserCentreTest, LogoutForgetsTheGuestAndTheUserThenShowsTheLogin) {
     auto* settings = engine::UserDefault::getInstance();
+    // names in the settings, passwords in protected storage, as the login screens keep them
     settings->setStringForKey("login_guest_username", "g1");
-    settings->setStringForKey("login_guest_password", "gp");
+    ProtectedStorage::set("login_guest_password", "gp");
     settings->setStringForKey("username", "u1");
-    settings->setStringForKey("password", "up");
+    ProtectedStorage::set("password", "up");
+    ProtectedStorage::set("login_account_password", "ap");
     settings->setStringForKey("login_account_username", "acct");
     server_.route("POST", "/rest/UserService/logout", Reply::json("{}"));
     CCEManager::getInstance()->bindTypes = {8};
@@ -201,13 +204,18 @@ TEST_F(UserCentreTest, LogoutForgetsTheGuestAndTheUserThenShowsTheLogin) {
     settle();
     EXPECT_TRUE(requestsTo("/rest/UserService/logout").empty());
     EXPECT_EQ(settings->getStringForKey("username"), "u1");
+    EXPECT_EQ(ProtectedStorage::get("password"), "up");
 
     tap(widget("exit"));
     tap(find(find(root_, "confirmRoot"), "ok"));
     ASSERT_TRUE(waitFor("/rest/UserService/logout"));
-    for (const char* key : {"login_guest_username", "login_guest_password", "username", "password"})
+    for (const char* key : {"login_guest_username", "username"})
         EXPECT_EQ(settings->getStringForKey(key, "x"), "") << key;
+    for (const char* key : {"login_guest_password", "password"})
+        EXPECT_EQ(ProtectedStorage::get(key), "") << key;
+    // the account's credentials stay
     EXPECT_EQ(settings->getStringForKey("login_account_username"), "acct");
+    EXPECT_EQ(ProtectedStorage::get("login_account_password"), "ap");
     EXPECT_EQ(CCEManager::getInstance()->getUser()->id, 0);
     EXPECT_TRUE(CCEManager::getInstance()->bindTypes.empty());
     testsupport::stepFrames(40);
