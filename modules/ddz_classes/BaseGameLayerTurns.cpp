@@ -665,8 +665,7 @@ void BaseGameLayer::onGameMessage(const protocol::RGameMessage& message) {
     if (i >= -6 && i <= -1) {
         int k = -i;
         playEffect("exp/exp.mp3");
-        std::string path = engine::FileUtils::getInstance()->fullPathForFilename(fmt("exp/exp%d.gif", k));
-        CacheGif* gif = CacheGif::create(path.c_str());
+        CacheGif* gif = ddz::expressionGif(k);
         expressionNode_->removeAllChildren();
         if (!gif) return;
         gif->setAnchorPoint(Vec2(0.5f, 0));
