@@ -289,13 +289,58 @@ TEST_F(TableSceneTest, RefusalShowsItsMessageAndItsCloseIsQuiet) {
     ASSERT_NE(running, nullptr);
 }
 
-TEST_F(TableSceneTest, LowScoreTipKeepsTheScene) {
+// The peer answers the start with a refusal that closes the room connection; the refusal's own
+// tip or message leads back to the zone list.
+TEST_F(TableSceneTest, RefusalsThatCloseLeadBackToTheZoneListThroughTheirMessage) {
+    struct Case {
+        const char* type;
+        const char* text;
+        bool tip;  // goes by itself; a message waits for its button
+    } cases[] = {{"ROOMLOWSCORE", "low score", true},
+                 {"ROOMHIGHTSCORE", "high score", false},
+                 {"ROOMERROR", "room error", false}};
+    int closed = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        peer_->queue(roompeer::RoomScript()
+                         .expectLike("messagetype: REnterRequest enterrequest { userid: 1001 }")
+                         .send(std::string("messagetype: REnterResult enterresult { enterresulttype: ") +
+                               c.type + " }")
+                         .expectClose());
+        launch(7);
+        ASSERT_TRUE(engine::input::tapNode(button(table(), 411)));
+        ASSERT_TRUE(testsupport::stepUntil([&] { return peer_->closedConnections() == closed + 1; }, 1200));
+        ++closed;
+        step(0.5f);
+        ASSERT_NE(scene(), nullptr);
+        EXPECT_TRUE(hasText(scene(), c.text));
+        if (c.tip) {
+            step(0.5f);
+            EXPECT_NE(scene(), nullptr);  // the tip is read first
+        } else {
+            step(40.0f);
+            ASSERT_NE(scene(), nullptr);  // the message waits for its button
+            engine::input::tap(engine::Vec2(667, 375));
+        }
+        ASSERT_TRUE(testsupport::stepUntil([&] { return scene() == nullptr; }, 600));
+        EXPECT_TRUE(peer_->failures().empty());
+    }
+}
+
+// A full table keeps the connection: the message leads out, the start button comes back first.
+TEST_F(TableSceneTest, TableFullShowsItsMessageAndStartsAgain) {
+    peer_->queue(roompeer::RoomScript()
+                     .expectLike("messagetype: REnterRequest enterrequest { userid: 1001 }")
+                     .send("messagetype: REnterResult enterresult { enterresulttype: ROOMTABLEFULL }"));
     launch(7);
-    feed("messagetype: REnterResult enterresult { enterresulttype: ROOMLOWSCORE }");
-    ASSERT_TRUE(testsupport::stepUntil([&] { return peer_->closedConnections() == 1; }, 1200));
-    step(0.5f);
-    ASSERT_NE(scene(), nullptr);
-    EXPECT_TRUE(hasText(scene(), "low score"));
+    BaseGameLayer* t = table();
+    ASSERT_TRUE(engine::input::tapNode(button(t, 411)));
+    ASSERT_TRUE(testsupport::stepUntil([&] { return hasText(scene(), "table full"); }, 1200));
+    EXPECT_EQ(peer_->closedConnections(), 0);
+    EXPECT_TRUE(button(t, 411)->isVisible());
+    EXPECT_EQ(t->getChildByTag(412), nullptr);  // no more waiting
+    engine::input::tap(engine::Vec2(667, 375));
+    ASSERT_TRUE(testsupport::stepUntil([&] { return scene() == nullptr; }, 600));
 }
 
 TEST_F(TableSceneTest, ConnectFailureAsksFirstUnlessQuitting) {
