@@ -404,10 +404,12 @@ std::string BaseGameLayer::caclCardTypeEffect(int type, const std::vector<int>& 
     auto pointOf = [&](bool& none) {
         none = false;
         if (wild < 1) return CardUtils::getCardEffectPoint(cards.front());
+        // the wild value is a card code: compared by rank
+        int wildPoint = CardUtils::getCardEffectPoint(wild);
         for (int c : cards) {
             int p = CardUtils::getCardEffectPoint(c);
-            engine::log("laizi %d %d", p, wild);
-            if (p != wild) return p;
+            engine::log("laizi %d %d", p, wildPoint);
+            if (p != wildPoint) return p;
         }
         none = true;
         return 0;

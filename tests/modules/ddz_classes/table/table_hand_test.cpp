@@ -341,6 +341,28 @@ TEST_F(HandTest, WildValueMarksAndSortsAndReadingsAreChosen) {
     EXPECT_EQ(peer_->received().size(), 1u);  // the time-out sends nothing after a choice
 }
 
+TEST_F(HandTest, PlayVoiceNamesTheRankTheWildCardsStandFor) {
+    BaseGameLayer* t = start(18, kHand);
+    struct Case {
+        int type;
+        std::vector<int> cards;
+        int wild;
+        std::string voice;
+    } cases[] = {
+        {12, {44, 9}, 44, "dui9.mp3"},  // wild five (a club code) standing for a nine
+        {12, {18, 9}, 5, "dui9.mp3"},   // the same rank given by another code
+        {12, {13, 7}, 26, "dui7.mp3"},  // king wild
+        {10, {44, 9, 22}, 18, "tuple9.mp3"},
+        {12, {18, 31}, 0, "dui5.mp3"},  // no wild card
+        {12, {5, 18}, 44, ""},          // only wild cards: no voice
+        {13, {14}, 44, "1.mp3"},        // a single ace
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.voice + " " + std::to_string(c.wild));
+        EXPECT_EQ(t->caclCardTypeEffect(c.type, c.cards, c.wild), c.voice);
+    }
+}
+
 TEST_F(HandTest, ReadingTimesOutWithTheFirst) {
     BaseGameLayer* t = start(18, kHand);
     landlord(2, "laizi: 4");
