@@ -178,9 +178,9 @@ SPaiType CardRules::getType(const std::vector<int>& codes) {
     if (codes.empty() || codes.size() > 20) return SPaiType();
     uint8_t counts[kValueSlots] = {};
     for (int code : codes) {
-        int v = CardUtils::getCardCaclPoint(code);
-        if (v < kMinValue || v > kMaxValue) return SPaiType();
-        ++counts[v];
+        // a code outside 1-54 names no card: the selection is no hand
+        if (!CardUtils::isValidCode(code)) return SPaiType();
+        ++counts[CardUtils::getCardCaclPoint(code)];
     }
     return checkCounts(counts, static_cast<int>(codes.size()));
 }
