@@ -80,7 +80,7 @@ std::string CacheGif::getGifFrameName(int index) {
 SpriteFrame* CacheGif::getGifSpriteFrame(Bitmap* bitmap, int index) {
     std::string name = getGifFrameName(index);
     auto* frames = SpriteFrameCache::getInstance();
-    if (SpriteFrame* f = frames->getSpriteFrameByName(name)) return f;
+    if (SpriteFrame* f = frames->findSpriteFrame(name)) return f;
     Texture2D* t = createTexture(bitmap, index, true);
     if (!t) return nullptr;
     SpriteFrame* f = SpriteFrame::createWithTexture(
@@ -123,7 +123,7 @@ CacheGif::~CacheGif() {
     for (auto& e : m_frames) {
         SpriteFrame* sf = e.frame.get();
         unsigned refs = sf->getReferenceCount();
-        bool cachedHere = frames->getSpriteFrameByName(getGifFrameName(e.index)) == sf;
+        bool cachedHere = frames->findSpriteFrame(getGifFrameName(e.index)) == sf;
         if (refs == 1 || (refs == 2 && cachedHere)) {
             engine::RefPtr<Texture2D> tex = sf->getTexture();
             e.frame.reset();

@@ -460,8 +460,8 @@ void BaseGameLayer::createOtherPlayer(int seat, const Player& player) {
     engine::Node* anchor = getChildByTag(side == POSITION_LEFT ? 416 : 417);
     if (!anchor) return;
     int buttonTag = side == POSITION_LEFT ? 414 : 415;
-    // a seat taken again replaces the widgets of that side
-    if (avatarMenu_->getChildByTag(buttonTag)) deleteOtherPlayer(seat);
+    // a seat taken again replaces the widgets of that side only
+    removeSideWidgets(side == POSITION_LEFT);
 
     engine::Sprite* picture = ddz::frameSprite(player.sex == 1 ? "girl.png" : "boy.png");
     if (side == POSITION_RIGHT) picture->setFlippedX(true);
@@ -497,12 +497,14 @@ void BaseGameLayer::createOtherPlayer(int seat, const Player& player) {
     infoNode_->addChild(coins, 3, left ? 424 : 425);
 }
 
-void BaseGameLayer::deleteOtherPlayer(int seat) {
-    int side = caclPosition(seat);
-    bool left = side == POSITION_LEFT;
+void BaseGameLayer::removeSideWidgets(bool left) {
     if (avatarMenu_) removeTag(avatarMenu_, left ? 414 : 415);
     for (int tag : left ? std::vector<int>{422, 420, 418, 424} : std::vector<int>{423, 421, 419, 425})
         removeTag(infoNode_, tag);
+}
+
+void BaseGameLayer::deleteOtherPlayer(int seat) {
+    removeSideWidgets(caclPosition(seat) == POSITION_LEFT);
     if (avatarMenu_) avatarMenu_->removeAllChildren();
     if (infoNode_) infoNode_->removeAllChildren();
 }
@@ -574,9 +576,9 @@ void BaseGameLayer::onBeginGame(const protocol::RBeginCardResult& result) {
     for (int i = 0; i < 17; ++i) {
         int code = result.cards(i);
         if (!CardUtils::isValidCode(code)) {
+            // a deal with a code outside 1-54 is dropped; the connection stays
             engine::log("card error at %d", i);
             track("trackCustomKVEvent CardException");
-            NetworkManager::sharedNetworkManager()->quitRoom();
             return;
         }
         SCard c;

@@ -173,6 +173,8 @@ class BaseGameLayer : public engine::Layer {
     void createButton();
     void createOtherPlayer(int seat, const Player& player);
     void deleteOtherPlayer(int seat);
+    // The avatar, ready hand, name and coins of one side.
+    void removeSideWidgets(bool left);
     void updateOtherPlayerBeforeRob(int seat);
     void updateSelfBeforeStart();
     void updateSelfBeforeRob();

@@ -404,10 +404,12 @@ std::string BaseGameLayer::caclCardTypeEffect(int type, const std::vector<int>& 
     auto pointOf = [&](bool& none) {
         none = false;
         if (wild < 1) return CardUtils::getCardEffectPoint(cards.front());
+        // the wild value is a card code: compared by rank
+        int wildPoint = CardUtils::getCardEffectPoint(wild);
         for (int c : cards) {
             int p = CardUtils::getCardEffectPoint(c);
-            engine::log("laizi %d %d", p, wild);
-            if (p != wild) return p;
+            engine::log("laizi %d %d", p, wildPoint);
+            if (p != wildPoint) return p;
         }
         none = true;
         return 0;
@@ -665,8 +667,7 @@ void BaseGameLayer::onGameMessage(const protocol::RGameMessage& message) {
     if (i >= -6 && i <= -1) {
         int k = -i;
         playEffect("exp/exp.mp3");
-        std::string path = engine::FileUtils::getInstance()->fullPathForFilename(fmt("exp/exp%d.gif", k));
-        CacheGif* gif = CacheGif::create(path.c_str());
+        CacheGif* gif = ddz::expressionGif(k);
         expressionNode_->removeAllChildren();
         if (!gif) return;
         gif->setAnchorPoint(Vec2(0.5f, 0));

@@ -176,7 +176,8 @@ SPaiType CardRules::checkPacked(uint64_t packed, int n) {
 
 SPaiType CardRules::getType(const std::vector<int>& codes) {
     if (codes.empty() || codes.size() > 20) return SPaiType();
-    // Fewer than sixteen codes cannot hold sixteen of one value: count in place.
+    // Fewer than sixteen codes cannot hold sixteen of one value: count in place. A code outside
+    // 1-54 names no card: the selection is no hand.
     if (codes.size() < 16) {
         uint64_t packed = 0;
         for (int code : codes) {

@@ -347,6 +347,20 @@ void DDZChatController::showTab(int tab) {
     refreshListView();
 }
 
+// A transparent red button over one cell of the list, stretched to the cell.
+engine::ui::Button* DDZChatController::cellButton(int tag, const Vec2& centre, const engine::Size& cell) {
+    engine::ui::Button* b = engine::ui::Button::create("block_chat_bg1.png", "block_chat_bg1.png", "",
+                                                       engine::ui::TextureResType::PLIST);
+    b->setScale9Enabled(true);
+    b->setContentSize(cell);
+    b->setPosition(centre);
+    b->setOpacity(0);
+    b->setColor(engine::Color3B(255, 0, 0));
+    b->setTag(tag);
+    b->addClickEventListener([this](engine::Ref* s) { btnClick(s); });
+    return b;
+}
+
 void DDZChatController::refreshListView() {
     if (!list_) return;
     list_->removeAllItems();
@@ -369,22 +383,11 @@ void DDZChatController::refreshListView() {
             line->setPosition(0, 4);
             if (line->getContentSize().width > 0) line->setScaleX(w / line->getContentSize().width);
             row->addChild(line);
-            engine::ui::Button* b = engine::ui::Button::create("block_chat_bg1.png", "block_chat_bg1.png", "",
-                                                               engine::ui::TextureResType::PLIST);
-            b->setPosition(Vec2(w / 2, rowH / 2));
-            b->setOpacity(0);
-            b->setColor(engine::Color3B(255, 0, 0));
-            b->setTag(static_cast<int>(i) + 1);
-            b->addClickEventListener([this](engine::Ref* s) { btnClick(s); });
-            row->addChild(b);
+            row->addChild(cellButton(static_cast<int>(i) + 1, Vec2(w / 2, rowH / 2), engine::Size(w, rowH)));
         } else {
             for (int j = 0; j < 2; ++j) {
                 int n = 2 * static_cast<int>(i) + j + 1;
-                char name[32];
-                snprintf(name, sizeof name, "exp/exp%d.gif", n);
-                std::string path = engine::FileUtils::getInstance()->fullPathForFilename(name);
-                engine::log("gif path %s", path.c_str());
-                CacheGif* gif = CacheGif::create(path.c_str());
+                CacheGif* gif = ddz::expressionGif(n);
                 if (!gif) {
                     engine::log("%s", "create gif failed");
                     continue;
@@ -394,14 +397,8 @@ void DDZChatController::refreshListView() {
                 engine::Size gs = gif->getContentSize();
                 if (gs.width > 0 && gs.height > 0) gif->setScale(0.4f * w / gs.width, 0.4f * w / gs.height);
                 row->addChild(gif, 1000);
-                engine::ui::Button* b = engine::ui::Button::create("block_chat_bg1.png", "block_chat_bg1.png",
-                                                                   "", engine::ui::TextureResType::PLIST);
-                b->setPosition(Vec2(w / 4 * static_cast<float>(2 * j + 1), rowH / 2));
-                b->setOpacity(0);
-                b->setColor(engine::Color3B(255, 0, 0));
-                b->setTag(n);
-                b->addClickEventListener([this](engine::Ref* s) { btnClick(s); });
-                row->addChild(b);
+                row->addChild(cellButton(n, Vec2(w / 4 * static_cast<float>(2 * j + 1), rowH / 2),
+                                         engine::Size(w / 2, rowH)));
             }
         }
         list_->pushBackCustomItem(row);

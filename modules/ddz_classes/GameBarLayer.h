@@ -11,6 +11,7 @@
 namespace engine {
 class Label;
 namespace ui {
+class Button;
 class ListView;
 class Widget;
 }  // namespace ui
@@ -108,6 +109,7 @@ class DDZChatController : public cce::CCEController {
     engine::ui::ListView* getListView() const { return list_; }
 
   private:
+    engine::ui::Button* cellButton(int tag, const engine::Vec2& centre, const engine::Size& cell);
     engine::ui::ListView* list_ = nullptr;
     float width_ = 0, height_ = 0;
     int tab_ = 0;

@@ -333,9 +333,16 @@ void GameScene::onRoomError() {
 void GameScene::onRoomLowscore() {
     quitAfterRefusal();
     removeTableLoading();
-    std::string text = ddzText("msg19");
-    engine::log("show tip %s", text.c_str());
-    MessageController::tip(this, text);
+    // the connection is closed quietly: the tip leads back to the zone list once it has gone
+    engine::Node* tip = MessageController::tip(this, ddzText("msg19"));
+    if (!tip) {
+        hallCallback(nullptr, nullptr);
+        return;
+    }
+    engine::WeakRef<engine::Node> weak(this);
+    tip->setOnExitCallback([weak]() {
+        if (auto* scene = dynamic_cast<GameScene*>(weak.get())) scene->hallCallback(nullptr, nullptr);
+    });
 }
 
 void GameScene::onRoomTableFull() {
@@ -351,7 +358,7 @@ void GameScene::onRoomTableFull() {
 void GameScene::onRoomHighscore() {
     quitAfterRefusal();
     removeTableLoading();
-    showMessage("msg20", false);
+    showMessage("msg20", true);  // the connection is closed quietly: its button leads out
 }
 
 // --- forwarding

@@ -391,7 +391,13 @@ void LaiziCardPhase::getAllOverCards(const int* hand, const std::vector<int>& pr
     answers.clear();
     LaiziAnswers& list = keptAnswers();
     if (!buildAndCycle(hand, previous, wildCode, list)) return;
-    list.appendTo(answers);
+    // only the candidates that beat the play are offered
+    std::vector<int> slots;
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (!list.offered(i)) continue;
+        list.candidate(i, slots);
+        answers.push_back(slots);
+    }
 }
 
 void LaiziCardPhase::getOverCards(const int* hand, const std::vector<int>& previous, std::vector<int>& out,

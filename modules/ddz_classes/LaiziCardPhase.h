@@ -87,7 +87,7 @@ class LaiziAnswers {
 
 class LaiziCardPhase {
   public:
-    // Replaces answers with every answer to previous; moves the hint cycle.
+    // Replaces answers with every answer that beats previous; moves the hint cycle.
     static void getAllOverCards(const int* hand, const std::vector<int>& previous,
                                 std::vector<std::vector<int>>& answers, int wildCode);
     // The hint button: the next answer that beats previous, as slots (out emptied when none is left).

@@ -219,6 +219,9 @@ void LaiziCardRules::getType(const std::vector<int>& cards, int wildCode, SPaiTy
                              std::vector<int>& trueCards, int wanted) {
     out = SPaiType();
     trueCards.clear();
+    // a code outside 1-54 names no card: the selection is no hand
+    for (int code : cards)
+        if (!CardUtils::isValidCode(code)) return;
     std::vector<int> normal;
     normal.reserve(cards.size());
     int wilds = 0;
@@ -276,8 +279,8 @@ bool LaiziCardRules::canDayu(const std::vector<int>& previous, const std::vector
             ++wilds;
             continue;
         }
+        if (!CardUtils::isValidCode(code)) return false;
         int v = CardUtils::getCardCaclPoint(code);
-        if (v < 3 || v > 17) return false;
         ++counts[v];
         ++naturals;
     }

@@ -8,9 +8,13 @@
 #include "engine/ActionEase.h"
 #include "engine/ActionInstant.h"
 #include "engine/Animation.h"
+#include "app/CacheGif.h"
 #include "engine/Application.h"
+#include "engine/FileUtils.h"
 #include "engine/Label.h"
 #include "engine/LabelAtlas.h"
+#include "engine/Log.h"
+#include "engine/MissingResource.h"
 #include "engine/ProgressTimer.h"
 #include "engine/SpriteFrame.h"
 #include "engine/UserDefault.h"
@@ -35,6 +39,18 @@ std::vector<engine::SpriteFrame*> collectFrames(const char* fmt, int first, int 
             frames.push_back(f);
     }
     return frames;
+}
+
+CacheGif* expressionGif(int n) {
+    char name[32];
+    snprintf(name, sizeof name, "exp/exp%d.gif", n);
+    std::string path = engine::FileUtils::getInstance()->fullPathForFilename(name);
+    engine::log("gif path %s", path.c_str());
+    if (path.empty()) {
+        engine::reportMissingResource("image", name);
+        return nullptr;
+    }
+    return CacheGif::create(path.c_str());
 }
 }  // namespace ddz
 
@@ -306,9 +322,11 @@ void AvatarAnimate::onEnter() {
             runAction(engine::RemoveSelf::create());
         return;
     }
-    if (engine::Action* a = frameAction(frames, 0.22f, true, false))
+    // the looping frames start a second later: the callback holds them until then
+    if (engine::RefPtr<engine::Action> a = frameAction(frames, 0.22f, true, false))
         runAction(engine::Sequence::create(engine::DelayTime::create(1.0f),
-                                           engine::CallFunc::create([this, a]() { runAction(a); }), nullptr));
+                                           engine::CallFunc::create([this, a]() { runAction(a.get()); }),
+                                           nullptr));
     runAction(
         engine::Sequence::create(engine::DelayTime::create(2.5f), engine::RemoveSelf::create(), nullptr));
 }

@@ -9,11 +9,15 @@
 #include "engine/Sprite.h"
 #include "modules/ddz_classes/GameConfig.h"
 
+class CacheGif;
+
 namespace ddz {
 // A sprite on a frame of the sprite-frame cache; an empty sprite when the frame is missing.
 engine::Sprite* frameSprite(const std::string& frameName);
 // Frames "fmt" % i for i in [first, last] that the cache holds.
 std::vector<engine::SpriteFrame*> collectFrames(const char* fmt, int first, int last);
+// The animated chat expression n ("exp/expN.gif"); null when the file is missing or no GIF.
+CacheGif* expressionGif(int n);
 }  // namespace ddz
 
 // Shakes its target around the position it had when started.

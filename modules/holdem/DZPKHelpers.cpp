@@ -36,7 +36,7 @@ std::string formatText(const std::string& format, const std::vector<std::string>
 
 engine::Sprite* spriteOf(const std::string& name) {
     engine::Sprite* s = nullptr;
-    if (engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(name))
+    if (engine::SpriteFrameCache::getInstance()->findSpriteFrame(name))
         s = engine::Sprite::createWithSpriteFrameName(name);
     if (!s) s = engine::Sprite::create(name);
     return s ? s : engine::Sprite::create();

@@ -4,6 +4,7 @@
 #include <random>
 
 #include "modules/ddz_classes/CardRules.h"
+#include "modules/ddz_classes/LaiziCardRules.h"
 #include "tests/modules/ddz_classes/CardRulesTestSupport.h"
 
 using ddztest::codes;
@@ -136,6 +137,37 @@ TEST(CardRulesTest, MoreThanTwentyCardsAreNoHand) {
 TEST(CardRulesTest, CodesWithoutCardValueAreNoHand) {
     EXPECT_EQ(CardRules::checkCards({2, 2}).type, 0);
     EXPECT_EQ(CardRules::getType({-5}).type, 0);
+}
+
+// Codes outside 1-54 name no card: 0 is not a king, 55 not a 3, in any position and in both
+// the classic and the wild-card rules.
+TEST(CardRulesTest, CodesOutsideTheDeckAreNoHand) {
+    const std::vector<std::vector<int>> selections = {
+        {0}, {55}, {-1}, {67}, {3, 0}, {16, 29, 55}, {13, 26, 39, 0}, {53, 0}, {54, 55},
+    };
+    for (const auto& sel : selections) {
+        SCOPED_TRACE(::testing::PrintToString(sel));
+        EXPECT_EQ(CardRules::getType(sel).type, kPaiNone);
+        EXPECT_FALSE(CardRules::canChu(sel));
+        EXPECT_FALSE(CardRules::canDayu({3}, sel));
+        SPaiType t;
+        std::vector<int> trueCards;
+        for (int wild : {0, 5, 13}) {
+            LaiziCardRules::getType(sel, wild, t, trueCards, -1);
+            EXPECT_EQ(t.type, kPaiNone) << wild;
+            EXPECT_FALSE(LaiziCardRules::canChu(sel, wild)) << wild;
+            EXPECT_FALSE(LaiziCardRules::canDayu({3}, sel, wild)) << wild;
+        }
+    }
+    // a wild card beside a bad code makes no pair either
+    SPaiType t;
+    std::vector<int> trueCards;
+    LaiziCardRules::getType({5, 0}, 5, t, trueCards, -1);
+    EXPECT_EQ(t.type, kPaiNone);
+    EXPECT_FALSE(LaiziCardRules::canDayu({4, 17}, {5, 0}, 5));
+    // a previous play that is no hand is still answered by a bomb only
+    EXPECT_TRUE(CardRules::canDayu({0}, {3, 16, 29, 42}));
+    EXPECT_FALSE(CardRules::canDayu({0}, {4}));
 }
 
 struct CompareCase {

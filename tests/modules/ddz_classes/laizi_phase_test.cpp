@@ -51,11 +51,11 @@ bool canBeat(const Hand& h, const std::vector<int>& previous, int wild) {
 }  // namespace
 
 TEST_F(LaiziCardPhaseTest, WildCardAloneCountsAtItsOwnValue) {
-    // Wild rank 5, the hand 5 9 9 against a single 8: the wild card as ace is no answer, so the
-    // search goes on to the 9s; the wild card as a high single is listed but never handed out.
+    // Wild rank 5, the hand 5 9 9 against a single 8: alone the wild card is a 5, which does not
+    // beat, so it is neither listed nor handed out; the 9s are.
     Hand h({5, 9, 22});
     const std::vector<int> eight = codes({8});
-    EXPECT_EQ(rawValues(h, eight, 5), (Lists{{5}, {9}, {9}, {5}, {5}, {5}, {5}, {5}, {5}}));
+    EXPECT_EQ(rawValues(h, eight, 5), (Lists{{9}, {9}}));
     EXPECT_EQ(hinted(h, eight, 5, 4), (Lists{{9}, {9}, {9}, {9}}));
     EXPECT_TRUE(canBeat(h, eight, 5));
 
@@ -80,11 +80,10 @@ TEST_F(LaiziCardPhaseTest, MissingBaseAddsBombsForEverySubstitute) {
 }
 
 TEST_F(LaiziCardPhaseTest, ExhaustedWalkGivesNothing) {
-    // Wild rank 5, a 5 and a 3 against a single 8: only the wild card is listed, and alone it is a 5.
+    // Wild rank 5, a 5 and a 3 against a single 8: only the wild card is a candidate, and alone
+    // it is a 5: nothing is offered.
     Hand h(codes({5, 3}));
-    Lists list = rawValues(h, codes({8}), 5);
-    ASSERT_FALSE(list.empty());
-    for (const auto& c : list) EXPECT_EQ(c, (std::vector<int>{5}));
+    EXPECT_EQ(rawValues(h, codes({8}), 5), Lists{});
     std::vector<int> out = {1};
     LaiziCardPhase::getOverCards(h.data(), codes({8}), out, 5);
     EXPECT_TRUE(out.empty());
@@ -132,10 +131,10 @@ TEST_F(LaiziCardPhaseTest, AgainstABomb) {
 }
 
 TEST_F(LaiziCardPhaseTest, SoftBombsAnswerOnlyWhenTheyBeat) {
-    // The play is a soft bomb of 5s; 4 4 4 with the wild card is a lower soft bomb.
+    // The play is a soft bomb of 5s; 4 4 4 with the wild card is a lower soft bomb: not offered.
     Hand h(codes({4, 4, 4, 7, 6, 6, 6}));
     const std::vector<int> soft5 = {5, 18, 31, 20};
-    EXPECT_EQ(rawValues(h, soft5, 7), (Lists{{4, 4, 4, 7}, {6, 6, 6, 7}}));
+    EXPECT_EQ(rawValues(h, soft5, 7), (Lists{{6, 6, 6, 7}}));
     EXPECT_EQ(hinted(h, soft5, 7, 2), (Lists{{6, 6, 6, 7}, {6, 6, 6, 7}}));
     Hand low(codes({4, 4, 4, 7, 9}));
     EXPECT_FALSE(canBeat(low, soft5, 7));
@@ -214,8 +213,11 @@ TEST_F(LaiziCardPhaseTest, MatchesOneSearchPerAssignment) {
         std::shuffle(cards.begin(), cards.end(), rng);
         Hand h(cards);
         const std::vector<int> previous = codes(plays[trial % plays.size()]);
-        Lists expected;
-        ddztest::literalWildAnswers(h.data(), previous, wildRank, expected);
+        Lists literal, expected;
+        ddztest::literalWildAnswers(h.data(), previous, wildRank, literal);
+        for (const auto& answer : literal)
+            if (LaiziCardRules::canDayu(previous, ddztest::codesAt(h.data(), answer), wildRank))
+                expected.push_back(answer);
         Lists got;
         LaiziCardPhase::getAllOverCards(h.data(), previous, got, wildRank);
         ASSERT_EQ(got, expected) << ::testing::PrintToString(cards) << " vs "

@@ -35,26 +35,41 @@ inline void addFrame(const std::string& name, int w, int h) {
         name);
 }
 
+// Frames "fmt" % i for i in [first, last].
+inline void addFrames(const char* fmt, int first, int last, int w, int h) {
+    for (int i = first; i <= last; ++i) {
+        char name[64];
+        snprintf(name, sizeof name, fmt, i);
+        addFrame(name, w, h);
+    }
+}
+
+// Every sprite frame the table asks for.
 inline void addTableFrames() {
     addFrame("card_bk.png", 126, 170);
     addFrame("card_bk_s.png", 30, 40);
     addFrame("card_mask.png", 126, 170);
     addFrame("laizi.png", 20, 20);
-    for (int i = 1; i <= 4; ++i) addFrame("card_pic_" + std::to_string(i) + ".png", 20, 20);
-    for (int i = 1; i <= 13; ++i) {
-        char b[32];
-        snprintf(b, sizeof b, "%02d", i);
-        addFrame(std::string("card_red_") + b + ".png", 20, 20);
-        addFrame(std::string("card_black_") + b + ".png", 20, 20);
-        addFrame(std::string("card_laizi_") + b + ".png", 20, 20);
-    }
+    addFrames("card_pic_%01d.png", 1, 4, 20, 20);
+    addFrames("card_red_%02d.png", 1, 13, 20, 20);
+    addFrames("card_black_%02d.png", 1, 13, 20, 20);
+    addFrames("card_laizi_%02d.png", 1, 13, 20, 20);
     addFrame("card_53.png", 60, 80);
     addFrame("card_54.png", 60, 80);
     addFrame("othercard.png", 60, 80);
-    addFrame("boy.png", 100, 100);
-    addFrame("girl.png", 100, 100);
-    for (const char* n : {"m_dizhu.png", "f_dizhu.png", "m_nongming.png", "f_nongming.png"})
+    addFrame("pai_s.png", 30, 40);
+    for (const char* n :
+         {"boy.png", "girl.png", "m_dizhu.png", "f_dizhu.png", "m_nongming.png", "f_nongming.png"})
         addFrame(n, 100, 100);
+    // avatar animations: [f]{dizhu,nongming}_{normal,smile,cry}NN, as many as each one has
+    const char* kinds[] = {"normal", "smile", "cry"};
+    const int counts[3][4] = {{4, 2, 3, 3}, {5, 2, 2, 2}, {4, 4, 4, 5}};
+    for (int k = 0; k < 3; ++k)
+        for (int who = 0; who < 4; ++who) {
+            std::string fmt =
+                std::string(who % 2 ? "f" : "") + (who < 2 ? "dizhu_" : "nongming_") + kinds[k] + "%02d.png";
+            addFrames(fmt.c_str(), 1, counts[k][who], 100, 100);
+        }
     addFrame("game_big_button.png", 250, 90);
     addFrame("game_big_button_hover.png", 250, 90);
     addFrame("game_s_button.png", 180, 80);
@@ -62,13 +77,45 @@ inline void addTableFrames() {
     for (const char* n :
          {"gameb_chupai.png", "gameb_chupai_hover.png", "gameb_chupai_disable.png", "gameb_buchu.png",
           "gameb_buchu_hover.png", "gameb_tishi.png", "gameb_tishi_hover.png", "btn_double.png",
-          "btn_double_hover.png", "btn_nodouble.png", "btn_nodouble_hover.png"})
+          "btn_double_hover.png", "btn_nodouble.png", "btn_nodouble_hover.png", "btn_jixuyouxi.png",
+          "btn_jixuyouxi_s.png"})
         addFrame(n, 150, 70);
+    // words, banners and marks
+    for (const char* n : {"a_buchu.png",       "a_bujiao.png",       "a_buqiang.png",
+                          "a_double.png",      "a_jiaodizhu.png",    "a_liandui.png",
+                          "a_nodouble.png",    "a_qiangdizhu.png",   "a_shunzi.png",
+                          "bet.png",           "betchenyi.png",      "bujiao.png",
+                          "buqiang.png",       "chengyi.png",        "dipaibet.png",
+                          "dizhu_lose.png",    "dizhu_win.png",      "gamecoin.png",
+                          "goodcoin.png",      "guang.png",          "hand.png",
+                          "jiaodizhu.png",     "liansheng.png",      "lose_coin.png",
+                          "maxscore.png",      "mingpai.png",        "mingpaistart.png",
+                          "minscore.png",      "nongming_lose.png",  "nongming_win.png",
+                          "noovercard.png",    "norules.png",        "plane.png",
+                          "qiangdizhu.png",    "quxiaotuoguan.png",  "share_friend.png",
+                          "share_goup.png",    "smile1.png",         "smile2.png",
+                          "start.png",         "startgame.png",      "tuoguanjiqiren.png",
+                          "xuanzepaixing.png", "zuigaobei.png",      "loading_point.png",
+                          "tab_bk.png",        "block_chat_line.png"})
+        addFrame(n, 120, 60);
+    for (const char* v : {"jd", "lz"})
+        for (const char* level : {"xs", "cj", "zj", "gj", "hy"})
+            addFrame(std::string("title_") + v + "_" + level + ".png", 200, 50);
+    addFrames("cloud_%02d.png", 1, 7, 80, 80);
+    addFrames("cry%01d.png", 1, 4, 80, 80);
+    addFrames("bomb%02d.png", 1, 14, 80, 80);
+    addFrames("super%02d.png", 6, 19, 80, 80);
+    addFrames("plane_smoke%02d.png", 1, 3, 80, 80);
+    addFrames("run%01d.png", 1, 5, 40, 40);
+    addFrames("loading%01d.png", 1, 6, 40, 40);
     addFrame("clock.png", 60, 60);
+    addFrame("game_table_center.png", 1334, 500);
     addFrame("paixunbg.png", 400, 300);
+    addFrame("paixunbg1.png", 400, 300);
     addFrame("msg_tipbg.png", 200, 80);
     addFrame("msg_tipbg_right.png", 200, 80);
-    addFrame("block_chat_bg1.png", 300, 80);
+    // wider than a cell of expressions and lower than a row: the chat buttons are stretched to their cells
+    addFrame("block_chat_bg1.png", 400, 30);
 }
 
 inline void writePng(const std::string& path, int w, int h) {
@@ -92,6 +139,7 @@ inline void drainQueue() {
 
 class TableFixture : public testsupport::EngineTest {
   protected:
+    bool failOnMissingResources() const override { return true; }
     void SetUp() override {
         EngineTest::SetUp();
         dir_ = testsupport::makeTempDir("gh-ddz-");

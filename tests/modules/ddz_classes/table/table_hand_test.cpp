@@ -341,6 +341,28 @@ TEST_F(HandTest, WildValueMarksAndSortsAndReadingsAreChosen) {
     EXPECT_EQ(peer_->received().size(), 1u);  // the time-out sends nothing after a choice
 }
 
+TEST_F(HandTest, PlayVoiceNamesTheRankTheWildCardsStandFor) {
+    BaseGameLayer* t = start(18, kHand);
+    struct Case {
+        int type;
+        std::vector<int> cards;
+        int wild;
+        std::string voice;
+    } cases[] = {
+        {12, {44, 9}, 44, "dui9.mp3"},  // wild five (a club code) standing for a nine
+        {12, {18, 9}, 5, "dui9.mp3"},   // the same rank given by another code
+        {12, {13, 7}, 26, "dui7.mp3"},  // king wild
+        {10, {44, 9, 22}, 18, "tuple9.mp3"},
+        {12, {18, 31}, 0, "dui5.mp3"},  // no wild card
+        {12, {5, 18}, 44, ""},          // only wild cards: no voice
+        {13, {14}, 44, "1.mp3"},        // a single ace
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.voice + " " + std::to_string(c.wild));
+        EXPECT_EQ(t->caclCardTypeEffect(c.type, c.cards, c.wild), c.voice);
+    }
+}
+
 TEST_F(HandTest, ReadingTimesOutWithTheFirst) {
     BaseGameLayer* t = start(18, kHand);
     landlord(2, "laizi: 4");
@@ -448,7 +470,7 @@ DDZChatController* chatOf(engine::Node* root) {
     return found;
 }
 
-TEST_F(HandTest, ChatPanelSendsThePhraseOrExpressionChosen) {
+TEST_F(HandTest, ChatPanelSendsThePhraseOrExpressionTapped) {
     BaseGameLayer* t = start(17, kHand);
     engine::Node* chatBtn = named(t, "chatBtn");
     ASSERT_NE(chatBtn, nullptr);
@@ -458,25 +480,42 @@ TEST_F(HandTest, ChatPanelSendsThePhraseOrExpressionChosen) {
     DDZChatController* chat = chatOf(t);
     ASSERT_NE(chat, nullptr);
     ASSERT_NE(chat->getListView(), nullptr);
-    EXPECT_EQ(chat->getListView()->getItems().size(), 11u);
+    ASSERT_EQ(chat->getListView()->getItems().size(), 11u);
+    // each phrase button covers its whole row (300 x 80): a tap near a corner of the third row
     engine::Node* row = chat->getListView()->getItems()[2];
-    engine::Node* phrase3 = row->getChildByTag(3);
-    ASSERT_NE(phrase3, nullptr);
-    chat->btnClick(phrase3);
+    ASSERT_NE(row->getChildByTag(3), nullptr);
+    EXPECT_EQ(row->getChildByTag(3)->getContentSize(), engine::Size(300, 80));
+    engine::input::tap(row->convertToWorldSpace(engine::Vec2(6, 74)));
     RMessageWrapper sent = lastSent(1);
     EXPECT_EQ(sent.messagetype(), RMessageWrapper::RGameMessage);
     EXPECT_EQ(sent.gamemessage().contentidx(), 3);
     EXPECT_EQ(sent.gamemessage().userid(), 1001);
     step(0.2f);
     EXPECT_EQ(chatOf(t), nullptr);  // the panel removed itself
-    // the expressions tab: without the GIFs no button is offered
-    ASSERT_TRUE(engine::input::tapNode(chatBtn));
-    step(0.1f);
-    chat = chatOf(t);
-    ASSERT_NE(chat, nullptr);
-    chat->showTab(1);
-    EXPECT_EQ(chat->getListView()->getItems().size(), 3u);
-    EXPECT_EQ(chat->getListView()->getItems()[0]->getChildByTag(1), nullptr);
+    // expressions: two cells of 150 x 150 a row, each button stretched to its cell
+    struct Case {
+        int row;
+        engine::Vec2 at;
+        int sent;
+    } cases[] = {{0, {140, 75}, -1}, {0, {160, 140}, -2}, {1, {290, 10}, -4}, {0, {10, 10}, -1}};
+    size_t frames = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sent);
+        ASSERT_TRUE(engine::input::tapNode(chatBtn));
+        step(0.1f);
+        chat = chatOf(t);
+        ASSERT_NE(chat, nullptr);
+        chat->showTab(1);
+        ASSERT_EQ(chat->getListView()->getItems().size(), 3u);
+        engine::Node* r = chat->getListView()->getItems()[static_cast<size_t>(c.row)];
+        for (int n = 2 * c.row + 1; n <= 2 * c.row + 2; ++n) {
+            ASSERT_NE(r->getChildByTag(n), nullptr);
+            EXPECT_EQ(r->getChildByTag(n)->getContentSize(), engine::Size(150, 150));
+        }
+        engine::input::tap(r->convertToWorldSpace(c.at));
+        EXPECT_EQ(lastSent(++frames).gamemessage().contentidx(), c.sent);
+        step(0.2f);
+    }
 }
 
 }  // namespace

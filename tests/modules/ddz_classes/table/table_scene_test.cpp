@@ -186,6 +186,32 @@ TEST_F(TableSceneTest, StartSeatsAndOpponentsComeAndGo) {
     EXPECT_TRUE(t->getAvatarMenu()->getChildren().empty());
 }
 
+TEST_F(TableSceneTest, ASeatTakenAgainReplacesThatSideOnly) {
+    launch(7);
+    BaseGameLayer* t = table();
+    seat(0);
+    feed("messagetype: RPlayerJoin playjoin { " + joinText(1, 2002, "ann") + " }");
+    feed("messagetype: RPlayerJoin playjoin { " + joinText(2, 3003, "bob") + " }");
+    step(0.1f);
+    ASSERT_NE(t->getAvatarMenu()->getChildByTag(414), nullptr);
+    // seat 1 (right) taken again by someone else
+    feed("messagetype: RPlayerJoin playjoin { " + joinText(1, 4004, "eve") + " }");
+    step(0.1f);
+    auto* right = t->getAvatarMenu()->getChildByTag(415);
+    auto* left = t->getAvatarMenu()->getChildByTag(414);
+    ASSERT_NE(right, nullptr);
+    ASSERT_NE(left, nullptr);
+    EXPECT_EQ(dynamic_cast<PlayerRecord*>(right->getUserObject())->player.nickname, "eve");
+    EXPECT_EQ(dynamic_cast<PlayerRecord*>(left->getUserObject())->player.nickname, "bob");
+    EXPECT_EQ(t->getAvatarMenu()->getChildren().size(), 2u);
+    EXPECT_TRUE(hasText(t->getInfoNode(), "bob"));
+    EXPECT_TRUE(hasText(t->getInfoNode(), "eve"));
+    EXPECT_FALSE(hasText(t->getInfoNode(), "ann"));
+    for (int tag : {418, 419, 420, 421, 422, 423, 424, 425})
+        EXPECT_NE(t->getInfoNode()->getChildByTag(tag), nullptr) << tag;
+    EXPECT_EQ(t->getInfoNode()->getChildren().size(), 8u);
+}
+
 TEST_F(TableSceneTest, NobodyAnsweringTheSeatRequestLeavesAfterThirtySeconds) {
     launch(7);
     ASSERT_TRUE(engine::input::tapNode(button(table(), 411)));
@@ -255,7 +281,7 @@ TEST_F(TableSceneTest, DealSortsTheHandAndCallingStartsAtSeatZero) {
     EXPECT_EQ(t->getMultiple(), 60);
 }
 
-TEST_F(TableSceneTest, DealWithABadCardIsRefused) {
+TEST_F(TableSceneTest, DealWithABadCardIsDroppedAndTheRoomStays) {
     launch(7);
     BaseGameLayer* t = table();
     seat(0);
@@ -264,13 +290,22 @@ TEST_F(TableSceneTest, DealWithABadCardIsRefused) {
          cards({3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18}) + " }");
     step(0.1f);
     EXPECT_EQ(t->getOwnCardsNode()->getChildByTag(800), nullptr);  // 16 cards: ignored
-    feed("messagetype: RBeginCardResult begincardresult { userid: 1001 tableid: 3 positionid: 0 " +
-         cards({3, 4, 5, 6, 7, 8, 9, 10, 0, 12, 13, 14, 15, 16, 17, 18, 19}) + " }");
-    step(0.1f);
-    EXPECT_TRUE(log.contains("card error at 8"));
-    EXPECT_EQ(t->getOwnCardsNode()->getChildByTag(800), nullptr);
-    // the connection was closed: the scene goes back to the zone list
-    ASSERT_TRUE(testsupport::stepUntil([&] { return scene() == nullptr; }, 1200));
+    // a code outside 1-54 drops the deal; the connection stays
+    for (int bad : {0, 55, -3}) {
+        SCOPED_TRACE(bad);
+        log.clear();
+        feed("messagetype: RBeginCardResult begincardresult { userid: 1001 tableid: 3 positionid: 0 " +
+             cards({3, 4, 5, 6, 7, 8, 9, 10, bad, 12, 13, 14, 15, 16, 17, 18, 19}) + " }");
+        step(1.0f);
+        EXPECT_TRUE(log.contains("card error at 8"));
+        EXPECT_EQ(t->getOwnCardsNode()->getChildByTag(800), nullptr);
+    }
+    step(1.0f);
+    EXPECT_EQ(peer_->closedConnections(), 0);
+    ASSERT_EQ(scene(), table()->getParent());
+    // a good deal afterwards is taken
+    deal(cards({3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19}));
+    EXPECT_NE(t->getOwnCardsNode()->getChildByTag(816), nullptr);
 }
 
 TEST_F(TableSceneTest, RefusalShowsItsMessageAndItsCloseIsQuiet) {
@@ -289,13 +324,58 @@ TEST_F(TableSceneTest, RefusalShowsItsMessageAndItsCloseIsQuiet) {
     ASSERT_NE(running, nullptr);
 }
 
-TEST_F(TableSceneTest, LowScoreTipKeepsTheScene) {
+// The peer answers the start with a refusal that closes the room connection; the refusal's own
+// tip or message leads back to the zone list.
+TEST_F(TableSceneTest, RefusalsThatCloseLeadBackToTheZoneListThroughTheirMessage) {
+    struct Case {
+        const char* type;
+        const char* text;
+        bool tip;  // goes by itself; a message waits for its button
+    } cases[] = {{"ROOMLOWSCORE", "low score", true},
+                 {"ROOMHIGHTSCORE", "high score", false},
+                 {"ROOMERROR", "room error", false}};
+    int closed = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        peer_->queue(roompeer::RoomScript()
+                         .expectLike("messagetype: REnterRequest enterrequest { userid: 1001 }")
+                         .send(std::string("messagetype: REnterResult enterresult { enterresulttype: ") +
+                               c.type + " }")
+                         .expectClose());
+        launch(7);
+        ASSERT_TRUE(engine::input::tapNode(button(table(), 411)));
+        ASSERT_TRUE(testsupport::stepUntil([&] { return peer_->closedConnections() == closed + 1; }, 1200));
+        ++closed;
+        step(0.5f);
+        ASSERT_NE(scene(), nullptr);
+        EXPECT_TRUE(hasText(scene(), c.text));
+        if (c.tip) {
+            step(0.5f);
+            EXPECT_NE(scene(), nullptr);  // the tip is read first
+        } else {
+            step(40.0f);
+            ASSERT_NE(scene(), nullptr);  // the message waits for its button
+            engine::input::tap(engine::Vec2(667, 375));
+        }
+        ASSERT_TRUE(testsupport::stepUntil([&] { return scene() == nullptr; }, 600));
+        EXPECT_TRUE(peer_->failures().empty());
+    }
+}
+
+// A full table keeps the connection: the message leads out, the start button comes back first.
+TEST_F(TableSceneTest, TableFullShowsItsMessageAndStartsAgain) {
+    peer_->queue(roompeer::RoomScript()
+                     .expectLike("messagetype: REnterRequest enterrequest { userid: 1001 }")
+                     .send("messagetype: REnterResult enterresult { enterresulttype: ROOMTABLEFULL }"));
     launch(7);
-    feed("messagetype: REnterResult enterresult { enterresulttype: ROOMLOWSCORE }");
-    ASSERT_TRUE(testsupport::stepUntil([&] { return peer_->closedConnections() == 1; }, 1200));
-    step(0.5f);
-    ASSERT_NE(scene(), nullptr);
-    EXPECT_TRUE(hasText(scene(), "low score"));
+    BaseGameLayer* t = table();
+    ASSERT_TRUE(engine::input::tapNode(button(t, 411)));
+    ASSERT_TRUE(testsupport::stepUntil([&] { return hasText(scene(), "table full"); }, 1200));
+    EXPECT_EQ(peer_->closedConnections(), 0);
+    EXPECT_TRUE(button(t, 411)->isVisible());
+    EXPECT_EQ(t->getChildByTag(412), nullptr);  // no more waiting
+    engine::input::tap(engine::Vec2(667, 375));
+    ASSERT_TRUE(testsupport::stepUntil([&] { return scene() == nullptr; }, 600));
 }
 
 TEST_F(TableSceneTest, ConnectFailureAsksFirstUnlessQuitting) {
