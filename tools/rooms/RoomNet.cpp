@@ -133,7 +133,7 @@ class WsConn : public Conn, public std::enable_shared_from_this<WsConn> {
                 open_ = true;
                 net_->opened(id_, target_);
                 read();
-                if (!queue_.empty()) write();
+                if (!queue_.empty() && !writing_) write();
             });
         });
     }
