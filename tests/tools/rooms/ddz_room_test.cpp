@@ -1,0 +1,289 @@
+// Whole Doudizhu hands between the real table scene and the room server with its computer
+// players, over TCP and over the WebSocket on 127.0.0.1: deal, calling, doubling, play,
+// settlement, the next hand, a reconnection in the middle of a hand, chat.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <mutex>
+
+#include "engine/Menu.h"
+#include "modules/ddz_classes/BaseGameLayer.h"
+#include "modules/ddz_classes/CardSprites.h"
+#include "modules/ddz_classes/CardUtils.h"
+#include "modules/ddz_classes/GameScene.h"
+#include "modules/ddz_classes/LaiziGameLayer.h"
+#include "modules/ddz_classes/protocol/NetworkManager.h"
+#include "tests/modules/ddz_classes/table/TableTestSupport.h"
+#include "tools/rooms/DdzRoomServer.h"
+
+namespace {
+
+constexpr long long kUser = 1001;
+
+Zone* zoneOf(int id, int type) {
+    static std::map<int, Zone> zones;
+    Zone& z = zones[id];
+    z.id = id;
+    z.type = type;
+    z.ticketScore = 0;
+    z.maxLoseScore = 100000;
+    std::vector<Zone*>& list = CCEManager::getInstance()->zones;
+    if (std::find(list.begin(), list.end(), &z) == list.end()) list.push_back(&z);
+    return &z;
+}
+
+// The game service's side of the hooks: one user and the coin changes applied to it.
+struct Service {
+    std::mutex lock;
+    long long coins = 5000;
+    std::vector<long long> changes;
+
+    tools::RoomHooks hooks() {
+        tools::RoomHooks h;
+        h.userById = [this](long long id) -> std::optional<tools::RoomUser> {
+            if (id != kUser) return std::nullopt;
+            std::lock_guard<std::mutex> l(lock);
+            tools::RoomUser u;
+            u.id = id;
+            u.nickname = "me";
+            u.coins = coins;
+            return u;
+        };
+        h.addCoins = [this](long long id, long long delta) {
+            if (id != kUser) return false;
+            std::lock_guard<std::mutex> l(lock);
+            coins += delta;
+            changes.push_back(delta);
+            return true;
+        };
+        return h;
+    }
+    long long now() {
+        std::lock_guard<std::mutex> l(lock);
+        return coins;
+    }
+    size_t changeCount() {
+        std::lock_guard<std::mutex> l(lock);
+        return changes.size();
+    }
+};
+
+tools::DdzRoomServer::Options quickOptions() {
+    tools::DdzRoomServer::Options o;
+    o.seed = 7;
+    o.thinkMs = 0;
+    o.dealMs = 0;
+    o.turnTimeoutMs = 0;
+    o.wildZones = {18};
+    return o;
+}
+
+class DdzRoomTest : public ddztest::RoomTableFixture {
+  protected:
+    void SetUp() override {
+        RoomTableFixture::SetUp();
+        zoneOf(17, 1);
+        zoneOf(18, 2);
+        CCEManager::getInstance()->getUser()->score = 5000;
+    }
+    void TearDown() override {
+        NetworkManager::sharedNetworkManager()->quitRoom();
+        testsupport::stepFrames(2);
+        if (server_) server_->stop();
+        RoomTableFixture::TearDown();
+    }
+
+    void startServer(tools::RoomHooks hooks) {
+        server_ = std::make_unique<tools::DdzRoomServer>(std::move(hooks), quickOptions());
+        ASSERT_TRUE(server_->start());
+    }
+
+    BaseGameLayer* table() const {
+        engine::Scene* s = engine::Director::getInstance()->getRunningScene();
+        if (!s) return nullptr;
+        for (engine::Node* n : s->getChildren())
+            if (auto* g = dynamic_cast<GameScene*>(n))
+                return dynamic_cast<BaseGameLayer*>(g->getCurrentLayer());
+        return nullptr;
+    }
+    static engine::MenuItem* button(BaseGameLayer* t, int tag) {
+        auto* b = dynamic_cast<engine::MenuItem*>(t->getButtonMenu()->getChildByTag(tag));
+        return b && b->isVisible() ? b : nullptr;
+    }
+    static int handSize(BaseGameLayer* t) {
+        int n = 0;
+        for (int s = 0; s < CardUtils::kHandSlots; ++s) n += t->getHand()[s] != 0;
+        return n;
+    }
+
+    // Launches the table and presses start once the table is up.
+    BaseGameLayer* sit(int zone, const std::string& address) {
+        DDZGameLauncher().invoke(std::to_string(zone) + " -1 " + address);
+        EXPECT_TRUE(testsupport::stepUntil([&] { return table() && button(table(), 411); }, 1200));
+        BaseGameLayer* t = table();
+        if (t) t->startCallback(button(t, 411));
+        return t;
+    }
+
+    // The restart offers the start button, after the win popup when there is one.
+    bool waitForStart(BaseGameLayer* t) {
+        return testsupport::stepUntil(
+            [&] {
+                if (t->getChildByTag(454)) t->onContinueGame(nullptr);
+                return button(t, 411) != nullptr;
+            },
+            1200);
+    }
+
+    // One step of the player's side: answers whatever prompt the table shows. Calls and
+    // doubles, takes the hint when following, leads the lowest card, picks the first reading.
+    bool act(BaseGameLayer* t) {
+        if (auto* panel = t->getChildByTag(458)) {
+            for (engine::Node* n : panel->getChildren())
+                if (auto* m = dynamic_cast<engine::Menu*>(n))
+                    if (auto* item = m->getChildByTag(0)) {
+                        ++readingsChosen_;
+                        static_cast<LaiziGameLayer*>(t)->selectTypeCallback(item);
+                        return true;
+                    }
+        }
+        if (auto* call = button(t, 431)) {
+            t->robCallback(call);
+            return true;
+        }
+        if (auto* dbl = button(t, 448)) {
+            t->doubleCallback(dbl);
+            return true;
+        }
+        engine::MenuItem* chu = button(t, 440);
+        if (!chu) return false;
+        if (button(t, 442)) {
+            t->tishiCallback(nullptr);
+            if (!button(t, 440)) return true;  // the hint passed for the player
+            if (t->raisedCodes().empty()) {
+                t->passCallback(nullptr);
+                return true;
+            }
+            t->chuCallback(chu);
+            if (button(t, 440)) t->passCallback(nullptr);  // refused by the table's own check
+            return true;
+        }
+        // A lead: the lowest card alone.
+        int lowest = -1;
+        for (int s = 0; s < CardUtils::kHandSlots; ++s) {
+            int c = t->getHand()[s];
+            if (c != 0 && (lowest < 0 || CardUtils::getCardCaclPoint(c) <
+                                             CardUtils::getCardCaclPoint(t->getHand()[lowest])))
+                lowest = s;
+        }
+        for (int s = 0; s < CardUtils::kHandSlots; ++s)
+            if (auto* c = dynamic_cast<CardSprite*>(t->getOwnCardsNode()->getChildByTag(800 + s)))
+                c->setPulled(s == lowest, false);
+        t->chuCallback(chu);
+        return true;
+    }
+
+    // Plays until the server has settled the given number of hands; stops early (false) when
+    // the scene loses its table.
+    bool playUntilSettled(int hands, int frameBudget = 40000) {
+        return testsupport::stepUntil(
+            [&] {
+                BaseGameLayer* t = table();
+                if (!t) return true;
+                if (server_->handsSettled() >= hands) return true;
+                act(t);
+                return false;
+            },
+            frameBudget);
+    }
+
+    // Plays until the player has made some plays of the running hand.
+    bool playUntilHandBelow(int cards) {
+        return testsupport::stepUntil(
+            [&] {
+                BaseGameLayer* t = table();
+                if (!t) return false;
+                if (t->isPlaying() && t->getLandlord() >= 0 && handSize(t) > 0 && handSize(t) < cards)
+                    return true;
+                act(t);
+                return false;
+            },
+            20000);
+    }
+
+    std::unique_ptr<tools::DdzRoomServer> server_;
+    int readingsChosen_ = 0;
+};
+
+TEST_F(DdzRoomTest, ClassicHandsOverTcpSettleThroughTheHooksAndTheNextHandFollows) {
+    Service service;
+    startServer(service.hooks());
+    BaseGameLayer* t = sit(17, server_->tcpAddress());
+    ASSERT_NE(t, nullptr);
+    ASSERT_TRUE(testsupport::stepUntil([&] { return t->isPlaying() && handSize(t) == 17; }, 1200));
+    const int seat = t->getOwnSeat();
+    EXPECT_NE(t->getSeatUserId((seat + 1) % 3), 0);  // two computer players seated
+    EXPECT_NE(t->getSeatUserId((seat + 2) % 3), 0);
+    ASSERT_TRUE(playUntilSettled(1));
+    ASSERT_EQ(table(), t);
+    ASSERT_EQ(service.changeCount(), 1u);
+    EXPECT_NE(service.changes[0], 0);
+    EXPECT_EQ(service.now(), 5000 + service.changes[0]);
+    // the table shows the coins the service now holds
+    ASSERT_TRUE(testsupport::stepUntil([&] { return !t->isPlaying(); }, 600));
+    EXPECT_EQ(CCEManager::getInstance()->getUser()->score, service.now());
+
+    // the restart offers the start button again; the next hand is dealt at the same table
+    ASSERT_TRUE(waitForStart(t));
+    const int tableId = t->getTableId();
+    t->startCallback(button(t, 411));
+    ASSERT_TRUE(testsupport::stepUntil([&] { return t->isPlaying() && handSize(t) == 17; }, 1200));
+    EXPECT_EQ(t->getTableId(), tableId);
+    ASSERT_TRUE(playUntilSettled(2));
+    EXPECT_EQ(service.changeCount(), 2u);
+}
+
+TEST_F(DdzRoomTest, WildCardHandOverTheWebSocketWithAReconnectionMidHand) {
+    startServer(tools::RoomHooks());
+    BaseGameLayer* t = sit(18, server_->wsAddress());
+    ASSERT_NE(t, nullptr);
+    ASSERT_NE(dynamic_cast<LaiziGameLayer*>(t), nullptr);
+    ASSERT_TRUE(playUntilHandBelow(15));
+    const int seat = t->getOwnSeat();
+    std::vector<int> hand;
+    for (int s = 0; s < CardUtils::kHandSlots; ++s)
+        if (t->getHand()[s] != 0) hand.push_back(t->getHand()[s]);
+    std::sort(hand.begin(), hand.end());
+
+    // the player leaves in the middle of the hand: back to the zone list
+    t->setQuitting(true);
+    NetworkManager::sharedNetworkManager()->quitRoom();
+    ASSERT_TRUE(testsupport::stepUntil([&] { return table() == nullptr; }, 1200));
+    // back at the table, the running hand is rebuilt
+    DDZGameLauncher().invoke("18 -1 " + server_->wsAddress());
+    ASSERT_TRUE(testsupport::stepUntil([&] { return table() && button(table(), 411); }, 1200));
+    t = table();
+    t->startCallback(button(t, 411));
+    ASSERT_TRUE(testsupport::stepUntil([&] { return t->isPlaying(); }, 1200));
+    EXPECT_EQ(t->getOwnSeat(), seat);
+    EXPECT_GE(t->getLandlord(), 0);
+    std::vector<int> rebuilt;
+    for (int s = 0; s < CardUtils::kHandSlots; ++s)
+        if (t->getHand()[s] != 0) rebuilt.push_back(t->getHand()[s]);
+    std::sort(rebuilt.begin(), rebuilt.end());
+    EXPECT_EQ(rebuilt, hand);
+    EXPECT_EQ(server_->handsSettled(), 0);
+
+    ASSERT_TRUE(playUntilSettled(1));
+    ASSERT_EQ(table(), t);
+    ASSERT_TRUE(testsupport::stepUntil([&] { return !t->isPlaying(); }, 600));
+    EXPECT_EQ(CCEManager::getInstance()->getUser()->score, server_->coinsOf(kUser));
+    EXPECT_NE(server_->coinsOf(kUser), 10000);
+
+    // and the next hand starts from the restart
+    ASSERT_TRUE(waitForStart(t));
+    t->startCallback(button(t, 411));
+    ASSERT_TRUE(testsupport::stepUntil([&] { return t->isPlaying() && handSize(t) == 17; }, 1200));
+}
+
+}  // namespace

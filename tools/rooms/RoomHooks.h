@@ -1,0 +1,32 @@
+// What the room servers ask of the game service they stand beside: who a player is and how to
+// change the player's coins. Both servers call the hooks on their own network thread, so the
+// functions must be safe to call from there. Any hook may be empty: the servers then use a player
+// of their own making and keep the coins among themselves.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace tools {
+
+struct RoomUser {
+    long long id = 0;
+    std::string nickname;
+    int gender = 0;  // 1 female
+    long long coins = 0;
+    std::string avatar;  // hold'em seat picture; "" for the default one
+};
+
+struct RoomHooks {
+    // Doudizhu: the key is the user id the client puts in its enter and change-table requests.
+    std::function<std::optional<RoomUser>(long long userId)> userById;
+    // Hold'em: the key is the session token of the WebSocket address (the text after
+    // ";jsessionid=" up to "?", "/" or ";").
+    std::function<std::optional<RoomUser>(const std::string& session)> userBySession;
+    // Applies a settled coin change to the user (ids as returned above). False when the user is
+    // unknown; the server then keeps the change in its own count.
+    std::function<bool(long long userId, long long delta)> addCoins;
+};
+
+}  // namespace tools

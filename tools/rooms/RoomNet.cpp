@@ -1,0 +1,333 @@
+#include "tools/rooms/RoomNet.h"
+
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
+
+#include <deque>
+#include <future>
+#include <set>
+#include <vector>
+
+#include "tools/testservers/Listener.h"
+
+namespace tools {
+
+namespace net = boost::asio;
+namespace beast = boost::beast;
+namespace http = boost::beast::http;
+namespace websocket = boost::beast::websocket;
+using tcp = net::ip::tcp;
+
+namespace {
+
+struct Conn {
+    virtual ~Conn() = default;
+    virtual void start() = 0;
+    virtual void send(const std::string& data) = 0;
+    virtual void close() = 0;
+};
+
+}  // namespace
+
+struct RoomNet::Impl : std::enable_shared_from_this<RoomNet::Impl> {
+    net::io_context ioc;
+    Handler handler;
+    struct Listener {
+        std::unique_ptr<tcp::acceptor> acceptor;
+        bool ws = false;
+        bool text = false;
+    };
+    std::vector<Listener> listeners;
+    std::map<int, std::shared_ptr<Conn>> conns;
+    std::set<std::shared_ptr<net::steady_timer>> timers;
+    std::unique_ptr<net::executor_work_guard<net::io_context::executor_type>> work;
+    std::thread thread;
+    int nextId = 1;
+    bool running = false;
+    bool stopping = false;
+
+    void accept(Listener& l);
+    void opened(int id, const std::string& target) {
+        if (!stopping && handler.onOpen) handler.onOpen(id, target);
+    }
+    void data(int id, const std::string& bytes) {
+        if (!stopping && conns.count(id) && handler.onData) handler.onData(id, bytes);
+    }
+    void ended(int id) {
+        if (conns.erase(id) == 0) return;
+        if (!stopping && handler.onClose) handler.onClose(id);
+    }
+};
+
+namespace {
+
+class TcpConn : public Conn, public std::enable_shared_from_this<TcpConn> {
+  public:
+    TcpConn(RoomNet::Impl* net, int id, tcp::socket s) : net_(net), id_(id), socket_(std::move(s)) {}
+    void start() override {
+        beast::error_code ec;
+        socket_.set_option(tcp::no_delay(true), ec);
+        net_->opened(id_, "");
+        read();
+    }
+    void send(const std::string& data) override {
+        if (closed_) return;
+        queue_.push_back(data);
+        if (queue_.size() == 1) write();
+    }
+    void close() override {
+        if (closed_) return;
+        closed_ = true;
+        beast::error_code ec;
+        socket_.shutdown(tcp::socket::shutdown_both, ec);
+        socket_.close(ec);
+    }
+
+  private:
+    void read() {
+        auto self = shared_from_this();
+        socket_.async_read_some(net::buffer(buf_), [this, self](beast::error_code ec, size_t n) {
+            if (ec) return finish();
+            net_->data(id_, std::string(buf_, n));
+            read();
+        });
+    }
+    void write() {
+        auto self = shared_from_this();
+        net::async_write(socket_, net::buffer(queue_.front()), [this, self](beast::error_code ec, size_t) {
+            if (ec) return finish();
+            queue_.pop_front();
+            if (!queue_.empty()) write();
+        });
+    }
+    void finish() {
+        close();
+        net_->ended(id_);
+    }
+
+    RoomNet::Impl* net_;
+    int id_;
+    tcp::socket socket_;
+    char buf_[4096];
+    std::deque<std::string> queue_;
+    bool closed_ = false;
+};
+
+class WsConn : public Conn, public std::enable_shared_from_this<WsConn> {
+  public:
+    WsConn(RoomNet::Impl* net, int id, tcp::socket s, bool text)
+        : net_(net), id_(id), ws_(beast::tcp_stream(std::move(s))), text_(text) {}
+    void start() override {
+        auto self = shared_from_this();
+        http::async_read(ws_.next_layer(), hbuf_, req_, [this, self](beast::error_code ec, size_t) {
+            if (ec || !websocket::is_upgrade(req_)) return finish();
+            target_ = std::string(req_.target());
+            beast::get_lowest_layer(ws_).expires_never();
+            ws_.set_option(websocket::stream_base::timeout{std::chrono::seconds(30),
+                                                           websocket::stream_base::none(), false});
+            ws_.read_message_max(1 << 20);
+            ws_.async_accept(req_, [this, self](beast::error_code ec2) {
+                if (ec2) return finish();
+                open_ = true;
+                net_->opened(id_, target_);
+                read();
+                if (!queue_.empty() && !writing_) write();
+            });
+        });
+    }
+    void send(const std::string& data) override {
+        if (closed_) return;
+        queue_.push_back(data);
+        if (open_ && queue_.size() == 1) write();
+    }
+    void close() override {
+        if (closed_) return;
+        closed_ = true;
+        auto self = shared_from_this();
+        if (!open_) {
+            drop();
+        } else if (!writing_) {
+            ws_.async_close(websocket::close_code::normal, [this, self](beast::error_code) { drop(); });
+        }  // else the write in progress closes when it completes
+    }
+
+  private:
+    void drop() {
+        beast::error_code ec;
+        beast::get_lowest_layer(ws_).socket().shutdown(tcp::socket::shutdown_both, ec);
+        beast::get_lowest_layer(ws_).socket().close(ec);
+    }
+    void read() {
+        auto self = shared_from_this();
+        ws_.async_read(rbuf_, [this, self](beast::error_code ec, size_t) {
+            if (ec) return finish();
+            std::string msg = beast::buffers_to_string(rbuf_.data());
+            rbuf_.consume(rbuf_.size());
+            net_->data(id_, msg);
+            read();
+        });
+    }
+    void write() {
+        if (closed_) return;
+        auto self = shared_from_this();
+        writing_ = true;
+        ws_.text(text_);
+        ws_.binary(!text_);
+        ws_.async_write(net::buffer(queue_.front()), [this, self](beast::error_code ec, size_t) {
+            writing_ = false;
+            if (ec) return finish();
+            queue_.pop_front();
+            if (closed_) {
+                ws_.async_close(websocket::close_code::normal, [this, self](beast::error_code) { drop(); });
+                return;
+            }
+            if (!queue_.empty()) write();
+        });
+    }
+    void finish() {
+        closed_ = true;
+        drop();
+        net_->ended(id_);
+    }
+
+    RoomNet::Impl* net_;
+    int id_;
+    websocket::stream<beast::tcp_stream> ws_;
+    bool text_;
+    beast::flat_buffer hbuf_;
+    beast::flat_buffer rbuf_;
+    http::request<http::string_body> req_;
+    std::string target_;
+    std::deque<std::string> queue_;
+    bool open_ = false;
+    bool writing_ = false;
+    bool closed_ = false;
+};
+
+}  // namespace
+
+void RoomNet::Impl::accept(Listener& l) {
+    Listener* lp = &l;
+    l.acceptor->async_accept([this, lp](beast::error_code ec, tcp::socket socket) {
+        if (ec || stopping) return;
+        int id = nextId++;
+        std::shared_ptr<Conn> c;
+        if (lp->ws) {
+            c = std::make_shared<WsConn>(this, id, std::move(socket), lp->text);
+        } else {
+            c = std::make_shared<TcpConn>(this, id, std::move(socket));
+        }
+        conns[id] = c;
+        c->start();
+        accept(*lp);
+    });
+}
+
+RoomNet::RoomNet(Handler handler) : impl_(std::make_shared<Impl>()) {
+    impl_->handler = std::move(handler);
+}
+
+RoomNet::~RoomNet() {
+    stop();
+}
+
+uint16_t RoomNet::listenTcp(uint16_t port, const std::string& address) {
+    Impl::Listener l;
+    l.acceptor = std::make_unique<tcp::acceptor>(impl_->ioc);
+    try {
+        uint16_t bound = testservers::listenOn(*l.acceptor, address, port);
+        impl_->listeners.push_back(std::move(l));
+        return bound;
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+uint16_t RoomNet::listenWs(uint16_t port, bool textFrames, const std::string& address) {
+    Impl::Listener l;
+    l.acceptor = std::make_unique<tcp::acceptor>(impl_->ioc);
+    l.ws = true;
+    l.text = textFrames;
+    try {
+        uint16_t bound = testservers::listenOn(*l.acceptor, address, port);
+        impl_->listeners.push_back(std::move(l));
+        return bound;
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+void RoomNet::start() {
+    Impl* d = impl_.get();
+    if (d->running) return;
+    d->running = true;
+    d->work =
+        std::make_unique<net::executor_work_guard<net::io_context::executor_type>>(d->ioc.get_executor());
+    for (auto& l : d->listeners) d->accept(l);
+    d->thread = std::thread([d] { d->ioc.run(); });
+}
+
+void RoomNet::stop() {
+    Impl* d = impl_.get();
+    if (!d->running) return;
+    d->running = false;
+    net::post(d->ioc, [d] {
+        d->stopping = true;
+        beast::error_code ec;
+        for (auto& l : d->listeners) l.acceptor->close(ec);
+        auto conns = d->conns;
+        for (auto& c : conns) c.second->close();
+        for (auto& t : d->timers) t->cancel();
+        d->timers.clear();
+        d->work.reset();
+        // Leaves the close handshakes a moment, then ends the loop whatever is pending.
+        auto t = std::make_shared<net::steady_timer>(d->ioc, std::chrono::milliseconds(50));
+        t->async_wait([d, t](beast::error_code) { d->ioc.stop(); });
+    });
+    d->thread.join();
+    d->conns.clear();
+    d->listeners.clear();
+}
+
+void RoomNet::send(int conn, const std::string& data) {
+    auto it = impl_->conns.find(conn);
+    if (it != impl_->conns.end()) it->second->send(data);
+}
+
+void RoomNet::close(int conn) {
+    auto it = impl_->conns.find(conn);
+    if (it == impl_->conns.end()) return;
+    std::shared_ptr<Conn> c = it->second;
+    c->close();
+    // The close notification follows from the connection's read ending.
+}
+
+void RoomNet::after(std::chrono::milliseconds delay, std::function<void()> fn) {
+    Impl* d = impl_.get();
+    if (d->stopping) return;
+    auto t = std::make_shared<net::steady_timer>(d->ioc, delay);
+    d->timers.insert(t);
+    t->async_wait([d, t, fn = std::move(fn)](beast::error_code ec) {
+        d->timers.erase(t);
+        if (ec || d->stopping) return;
+        fn();
+    });
+}
+
+void RoomNet::call(const std::function<void()>& fn) {
+    Impl* d = impl_.get();
+    if (!d->running || d->thread.get_id() == std::this_thread::get_id()) {
+        fn();
+        return;
+    }
+    std::promise<void> done;
+    net::post(d->ioc, [&] {
+        fn();
+        done.set_value();
+    });
+    done.get_future().wait();
+}
+
+}  // namespace tools
