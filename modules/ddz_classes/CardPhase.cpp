@@ -55,12 +55,23 @@ class ValueSets {
     uint64_t exactly3() const { return atLeast3() & ~atLeast4(); }
 
     // Positions are the hand's slots: equal values in slot order, as the working list has them.
-    static ValueSets ofHand(const int* hand) {
+    // With placeNow the positions are placed in the same pass; otherwise on first use.
+    static ValueSets ofHand(const int* hand, bool placeNow) {
         ValueSets s;
+        if (placeNow) {
+            std::fill(s.at_, s.at_ + CardRules::kValueSlots, 0u);
+            for (int slot = 0; slot < CardUtils::kHandSlots; ++slot) {
+                const int code = clampCode(hand[slot]);
+                s.at_[cardtables::kValues[code]] |= uint32_t{1} << slot;
+                s.packed += cardtables::kUnits[code];
+                s.n += code != 0 ? 1 : 0;
+            }
+            return s;
+        }
         for (int slot = 0; slot < CardUtils::kHandSlots; ++slot) {
-            const uint64_t unit = CardRules::packedUnitOfCode(hand[slot]);
-            s.packed += unit;
-            s.n += unit != 0 ? 1 : 0;
+            const int code = clampCode(hand[slot]);
+            s.packed += cardtables::kUnits[code];
+            s.n += code != 0 ? 1 : 0;
         }
         s.hand_ = hand;
         return s;
@@ -81,10 +92,15 @@ class ValueSets {
     }
 
   private:
+    static int clampCode(int code) {
+        return static_cast<unsigned>(code) <= static_cast<unsigned>(CardUtils::kBigJoker) ? code : 0;
+    }
+
     void place() const {
         std::fill(at_, at_ + CardRules::kValueSlots, 0u);
-        for (int slot = 0; slot < CardUtils::kHandSlots; ++slot)
-            at_[valueOf(hand_[slot])] |= uint32_t{1} << slot;
+        for (int slot = 0; slot < CardUtils::kHandSlots; ++slot) {
+            at_[cardtables::kValues[clampCode(hand_[slot])]] |= uint32_t{1} << slot;
+        }
         hand_ = nullptr;
     }
 
@@ -629,6 +645,22 @@ struct ClassicJudge {
     }
 };
 
+// The classification of the play to beat; the table asks about one play many times over.
+SPaiType classify(const std::vector<int>& previous) {
+    struct Last {
+        int codes[20];
+        size_t n = 0;
+        SPaiType type;
+    };
+    thread_local Last last;
+    const size_t n = previous.size();
+    if (n != 0 && n == last.n && std::equal(previous.begin(), previous.end(), last.codes)) return last.type;
+    last.type = CardRules::getType(previous);
+    last.n = n <= 20 ? n : 0;
+    std::copy(previous.begin(), previous.begin() + last.n, last.codes);
+    return last.type;
+}
+
 }  // namespace
 
 void CardPhase::answers(const int* hand, const std::vector<int>& previous, CardCandidates& out) {
@@ -636,9 +668,12 @@ void CardPhase::answers(const int* hand, const std::vector<int>& previous, CardC
     out.setPreceded(false);
     out.setJudge(nullptr, nullptr);
     if (previous.empty() || hand == nullptr) return;
-    const ValueSets h = ValueSets::ofHand(hand);
+    const SPaiType target = classify(previous);
+    // Bombs and the rocket need the positions only when the hand holds them.
+    const bool bombsOnly = target.type == kPaiNone || target.type >= kPaiSoftBomb;
+    const ValueSets h = ValueSets::ofHand(hand, !bombsOnly);
     if (h.n == 0) return;
-    const ClassicJudge judge{hand, CardRules::getType(previous)};
+    const ClassicJudge judge{hand, target};
     Emit e{nullptr, out};
     // Every candidate of the searches beats the play, except that a plane's single kickers can
     // extend or reshape it: those are judged, and only the ones that beat are kept.
@@ -662,7 +697,7 @@ void CardPhase::getAllOverCards(const int* hand, const std::vector<int>& previou
 void CardPhase::getAllOverCards(const int* hand, const SPaiType& previous,
                                 std::vector<std::vector<int>>& out) {
     if (!handHasCard(hand)) return;
-    const ValueSets h = ValueSets::ofHand(hand);
+    const ValueSets h = ValueSets::ofHand(hand, true);
     CardCandidates list;
     list.setPreceded(!out.empty());
     Emit e{nullptr, list};
