@@ -64,15 +64,13 @@ class ValueSets {
                 const int code = clampCode(hand[slot]);
                 s.at_[cardtables::kValues[code]] |= uint32_t{1} << slot;
                 s.packed += cardtables::kUnits[code];
-                s.n += code != 0 ? 1 : 0;
             }
+            s.n = cardsIn(s.packed);
             return s;
         }
-        for (int slot = 0; slot < CardUtils::kHandSlots; ++slot) {
-            const int code = clampCode(hand[slot]);
-            s.packed += cardtables::kUnits[code];
-            s.n += code != 0 ? 1 : 0;
-        }
+        for (int slot = 0; slot < CardUtils::kHandSlots; ++slot)
+            s.packed += cardtables::kUnits[clampCode(hand[slot])];
+        s.n = cardsIn(s.packed);
         s.hand_ = hand;
         return s;
     }
@@ -92,6 +90,13 @@ class ValueSets {
     }
 
   private:
+    // The sum of the packed counts (each at most 15, so a byte holds two of them).
+    static int cardsIn(uint64_t packed) {
+        constexpr uint64_t kLow = 0x0F0F0F0F0F0F0F0Full;
+        const uint64_t bytes = (packed & kLow) + ((packed >> 4) & kLow);
+        return static_cast<int>((bytes * 0x0101010101010101ull) >> 56);
+    }
+
     static int clampCode(int code) {
         return static_cast<unsigned>(code) <= static_cast<unsigned>(CardUtils::kBigJoker) ? code : 0;
     }
@@ -654,7 +659,11 @@ SPaiType classify(const std::vector<int>& previous) {
     };
     thread_local Last last;
     const size_t n = previous.size();
-    if (n != 0 && n == last.n && std::equal(previous.begin(), previous.end(), last.codes)) return last.type;
+    if (n != 0 && n == last.n) {
+        size_t i = 0;
+        while (i < n && previous[i] == last.codes[i]) ++i;
+        if (i == n) return last.type;
+    }
     last.type = CardRules::getType(previous);
     last.n = n <= 20 ? n : 0;
     std::copy(previous.begin(), previous.begin() + last.n, last.codes);
