@@ -1,16 +1,33 @@
 #!/usr/bin/env bash
-# Set-up, build and every test: a plain build and one under AddressSanitizer and UBSan. Tests that
-# talk over real sockets and threads get up to three tries, so a loaded machine does not fail them.
+# Set-up, builds and every test, in three trees: a Debug and a Release build with the default
+# compiler (GCC), the Release tests including a smoke run of every benchmark; a Debug build with
+# clang under AddressSanitizer and UBSan (clang's UBSan checks float-to-integer casts too). Then a
+# short fuzz run. Tests that talk over real sockets and threads get up to three tries, so a loaded
+# machine does not fail them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
+started=$SECONDS
 jobs=$(nproc 2>/dev/null || echo 4)
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Debug
+launcher=()
+if command -v ccache >/dev/null 2>&1; then
+  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Debug "${launcher[@]}"
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs" --repeat until-pass:3
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DGH_SANITIZE=ON -DGH_BENCH=OFF
+
+cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release "${launcher[@]}"
+cmake --build build-release -j "$jobs"
+ctest --test-dir build-release --output-on-failure -j "$jobs" --repeat until-pass:3
+
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DGH_SANITIZE=ON -DGH_BENCH=OFF \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "${launcher[@]}"
 cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs" --repeat until-pass:3
+
 # A short fuzz run of the room frame reader when clang is there.
 scripts/fuzz.sh 20
+echo "test: passed in $((SECONDS - started)) s"
