@@ -125,3 +125,28 @@ function(gh_jvm_test name)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES TIMEOUT 120 LABELS "jvm;${A_LABELS}")
 endfunction()
+
+# gh_fuzz(name SOURCES ... LIBS ... SEEDS dir [LABELS ...])
+# A fuzz harness (LLVMFuzzerTestOneInput): in every build <name>_replay, a test that runs the seed
+# inputs through it; with GH_FUZZ under clang also <name>_fuzz, the libFuzzer program
+# (scripts/fuzz.sh runs it).
+option(GH_FUZZ "Build the libFuzzer harnesses (clang only)" OFF)
+function(gh_fuzz name)
+  cmake_parse_arguments(A "" "SEEDS" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name}_replay ${A_SOURCES} ${PROJECT_SOURCE_DIR}/tests/fuzz/replay_main.cpp)
+  gh_warnings(${name}_replay)
+  target_link_libraries(${name}_replay PRIVATE ${A_LIBS})
+  target_compile_definitions(${name}_replay PRIVATE GH_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  gh_link_whole(${name}_replay)
+  add_test(NAME ${name}_replay COMMAND ${name}_replay ${A_SEEDS})
+  set_tests_properties(${name}_replay PROPERTIES LABELS "fuzz;${A_LABELS}" TIMEOUT 120)
+  if(GH_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    add_executable(${name}_fuzz ${A_SOURCES})
+    gh_warnings(${name}_fuzz)
+    target_compile_options(${name}_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_options(${name}_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_libraries(${name}_fuzz PRIVATE ${A_LIBS})
+    target_compile_definitions(${name}_fuzz PRIVATE GH_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+    gh_link_whole(${name}_fuzz)
+  endif()
+endfunction()

@@ -28,6 +28,6 @@ cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs" --repeat until-pass:3
 
-# A short fuzz run of the room frame reader when clang is there.
-scripts/fuzz.sh 20
+# Short fuzz runs of every harness of outside input when clang is there.
+scripts/fuzz.sh 15
 echo "test: passed in $((SECONDS - started)) s"
