@@ -133,6 +133,7 @@ struct WebSocket::Impl : std::enable_shared_from_this<Impl> {
     bool writing = false;
     bool closeRequested = false;
     bool closeStarted = false;
+    bool closeReceived = false;  // the peer's close frame arrived: the end is a close
     bool finished = false;
 
     Impl(WebSocket* o, Scheduler* s) : owner(o), scheduler(s), resolver(service().ioc()) {}
@@ -230,6 +231,11 @@ struct WebSocket::Impl : std::enable_shared_from_this<Impl> {
     void onHandshake(beast::error_code ec) {
         if (ec || closeRequested) return finish(true, codeOf(ec));
         open = true;
+        withStream([this](auto& ws) {
+            ws.control_callback([this](websocket::frame_type kind, beast::string_view) {
+                if (kind == websocket::frame_type::close) closeReceived = true;
+            });
+        });
         toMain([](WebSocket* ws) { ws->deliverOpen(); });
         read();
         pump();
@@ -240,7 +246,8 @@ struct WebSocket::Impl : std::enable_shared_from_this<Impl> {
         withStream([&](auto& ws) {
             ws.async_read(readBuffer, [this, self, &ws](beast::error_code ec, size_t) {
                 if (ec) {
-                    bool clean = ec == websocket::error::closed;
+                    // a peer that drops the connection right after its close frame still closed
+                    bool clean = ec == websocket::error::closed || closeReceived;
                     return finish(!clean && !closeStarted, codeOf(ec));
                 }
                 std::string bytes = beast::buffers_to_string(readBuffer.data());

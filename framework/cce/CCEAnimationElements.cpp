@@ -26,7 +26,7 @@ bool has(const XMLElement& e, const char* name) {
 
 // An opacity's integer part, without undefined conversions for huge or odd values.
 int opacityOf(const XMLElement& e) {
-    double v = std::trunc(static_cast<double>(e.FloatAttribute("opacity", 255)));
+    double v = std::trunc(static_cast<double>(e.FloatAttribute("opacity")));
     if (!(v == v)) return 0;
     return static_cast<int>(std::fmod(v, 256.0));
 }
@@ -72,7 +72,7 @@ CCEKeyFrame* frameForType(const std::string& type, CCEAnimation* animation, cons
         CCEAnimationManager* m = animation ? animation->m_manager.get() : nullptr;
         return CallbackFrame::create(m, attr(e, "callback"), attr(e, "callbackArg"));
     }
-    if (type == "Visible") return VisibleFrame::create(e.BoolAttribute("visible", true));
+    if (type == "Visible") return VisibleFrame::create(e.BoolAttribute("visible"));
     if (type == "Flip") return FlipFrame::create(e.BoolAttribute("flipX"), e.BoolAttribute("flipY"));
     if (type == "ZOrder") return ZOrderFrame::create(e.IntAttribute("zorder"));
     if (type == "Progress") return ProgressFrame::create(e.FloatAttribute("percent"));
@@ -152,7 +152,7 @@ CCEElementResult buildKeyFrame(CCEReader&, engine::Ref* ctx, const XMLElement& e
         addFrame(a->getOrCreateChannel("Callback"),
                  CallbackFrame::create(a->m_manager.get(), attr(e, "callback"), ""), e);
     if (has(e, "visible"))
-        addFrame(a->getOrCreateChannel("Visible"), VisibleFrame::create(e.BoolAttribute("visible", true)), e);
+        addFrame(a->getOrCreateChannel("Visible"), VisibleFrame::create(e.BoolAttribute("visible")), e);
     if (has(e, "zorder"))
         addFrame(a->getOrCreateChannel("ZOrder"), ZOrderFrame::create(e.IntAttribute("zorder")), e);
     return CCEElementResult{};

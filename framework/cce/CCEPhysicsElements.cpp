@@ -257,16 +257,15 @@ void addPhysicsElements(std::unordered_map<std::string, CCEElementBuilder>& t) {
 
     t["JointDistance"] = joint([](PhysicsBody* a, PhysicsBody* b, const XMLElement& e) -> PhysicsJoint* {
         auto* j = engine::PhysicsJointDistance::create(a, b, anchorA(e), anchorB(e));
-        // without "distance" the joint keeps the distance the bodies have when it joins
-        if (j && e.Attribute("distance")) j->setDistance(static_cast<float>(e.IntAttribute("distance")));
+        if (j) j->setDistance(static_cast<float>(e.IntAttribute("distance")));
         return j;
     });
     t["JointFixed"] = joint([](PhysicsBody* a, PhysicsBody* b, const XMLElement& e) -> PhysicsJoint* {
         return engine::PhysicsJointFixed::create(a, b, anchor(e));
     });
     t["JointGear"] = joint([](PhysicsBody* a, PhysicsBody* b, const XMLElement& e) -> PhysicsJoint* {
-        return engine::PhysicsJointGear::create(a, b, e.FloatAttribute("phase"),
-                                                e.FloatAttribute("ratio", 1.0f));
+        // a missing ratio reads 0, which the engine refuses
+        return engine::PhysicsJointGear::create(a, b, e.FloatAttribute("phase"), e.FloatAttribute("ratio"));
     });
     t["JointGroove"] = joint([](PhysicsBody* a, PhysicsBody* b, const XMLElement& e) -> PhysicsJoint* {
         return engine::PhysicsJointGroove::create(a, b, pointOf(e, "grooveXA", "grooveYA"),
@@ -276,8 +275,7 @@ void addPhysicsElements(std::unordered_map<std::string, CCEElementBuilder>& t) {
         auto* j = engine::PhysicsJointLimit::create(a, b, anchorA(e), anchorB(e));
         if (!j) return nullptr;
         j->setMin(static_cast<float>(e.IntAttribute("min")));
-        // without "max" the limit is the distance the bodies have when it joins
-        if (e.Attribute("max")) j->setMax(static_cast<float>(e.IntAttribute("max")));
+        j->setMax(static_cast<float>(e.IntAttribute("max")));
         return j;
     });
     t["JointMotor"] = joint([](PhysicsBody* a, PhysicsBody* b, const XMLElement& e) -> PhysicsJoint* {

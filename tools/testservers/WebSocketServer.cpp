@@ -47,6 +47,7 @@ struct WebSocketServer::Impl {
     int refuseStatus = 0;
     std::vector<WsFrame> greeting;
     bool closeAfterGreeting = false;
+    bool dropAfterClose = false;
     bool echo = false;
     std::function<std::vector<WsFrame>(const WsFrame&)> handler;
     std::vector<std::string> targets;
@@ -127,6 +128,7 @@ class WsSession : public WsSessionBase {
                 refuse = server_->refuseStatus;
                 greeting = server_->greeting;
                 closeAfterGreeting_ = server_->closeAfterGreeting;
+                dropAfterClose_ = server_->dropAfterClose;
             });
             if (refuse != 0 || !websocket::is_upgrade(req_)) return refuseUpgrade(refuse ? refuse : 400);
             ws_.set_option(websocket::stream_base::timeout{std::chrono::seconds(30),
@@ -194,6 +196,15 @@ class WsSession : public WsSessionBase {
             });
             return;
         }
+        if (closing_ && !closeSent_ && dropAfterClose_) {
+            // the close frame (1000, unmasked as a server's) and at once a reset
+            closeSent_ = true;
+            const unsigned char frame[] = {0x88, 0x02, 0x03, 0xe8};
+            beast::error_code ec;
+            net::write(ws_.next_layer(), net::buffer(frame), ec);
+            drop();
+            return;
+        }
         if (closing_ && !closeSent_) {
             closeSent_ = true;
             writing_ = true;
@@ -224,6 +235,7 @@ class WsSession : public WsSessionBase {
     bool closing_ = false;
     bool closeSent_ = false;
     bool closeAfterGreeting_ = false;
+    bool dropAfterClose_ = false;
     bool finished_ = false;
 };
 
@@ -306,6 +318,9 @@ void WebSocketServer::setGreeting(const std::vector<WsFrame>& frames) {
 }
 void WebSocketServer::setCloseAfterGreeting(bool on) {
     impl_->update([&] { impl_->closeAfterGreeting = on; });
+}
+void WebSocketServer::setDropAfterClose(bool on) {
+    impl_->update([&] { impl_->dropAfterClose = on; });
 }
 void WebSocketServer::setEcho(bool on) {
     impl_->update([&] { impl_->echo = on; });

@@ -43,6 +43,9 @@ class WebSocketServer {
     void setRefuseStatus(int status);                      // 0 accepts; else answers the upgrade so
     void setGreeting(const std::vector<WsFrame>& frames);  // sent right after the upgrade
     void setCloseAfterGreeting(bool on);                   // then closes normally
+    // A close (after the greeting, or closeAll) sends the close frame 1000 and resets the TCP
+    // connection at once, without waiting for the answer.
+    void setDropAfterClose(bool on);
     void setEcho(bool on);                                 // sends every frame back as it came
     // Called on the server thread for each received frame; the frames it returns are sent back.
     void setHandler(std::function<std::vector<WsFrame>(const WsFrame&)> handler);

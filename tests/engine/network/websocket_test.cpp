@@ -108,6 +108,11 @@ TEST_F(WebSocketTest, EveryFailedOrEndedAttemptGivesExactlyOneClose) {
     closing.setGreeting({WsFrame::text("bye")});
     closing.setCloseAfterGreeting(true);
     closing.start();
+    testservers::WebSocketServer closingAndDropping;  // close frame, then a reset at once
+    closingAndDropping.setGreeting({WsFrame::text("bye")});
+    closingAndDropping.setCloseAfterGreeting(true);
+    closingAndDropping.setDropAfterClose(true);
+    closingAndDropping.start();
 
     struct Case {
         const char* name;
@@ -117,6 +122,7 @@ TEST_F(WebSocketTest, EveryFailedOrEndedAttemptGivesExactlyOneClose) {
         {"refused upgrade", refusing.url() + "/ws", {"error", "close"}},
         {"nobody listening", "ws://127.0.0.1:" + std::to_string(closedPort) + "/", {"error", "close"}},
         {"server closes", closing.url() + "/", {"open", "text", "close"}},
+        {"server closes and drops", closingAndDropping.url() + "/", {"open", "text", "close"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

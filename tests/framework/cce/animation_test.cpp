@@ -107,6 +107,10 @@ TEST_F(AnimationTest, ChannelTypesDecideWhatTheFramesDo) {
          }},
         {"Visible", R"(<KeyFrame index="10" visible="false"/>)", "",
          [](engine::Node* n) { EXPECT_FALSE(n->isVisible()); }},
+        // a missing attribute reads 0 or false
+        {"Opacity", R"(<KeyFrame index="0" opacity="200"/><KeyFrame index="10"/>)", "",
+         [](engine::Node* n) { EXPECT_EQ(n->getOpacity(), 0); }},
+        {"Visible", R"(<KeyFrame index="10"/>)", "", [](engine::Node* n) { EXPECT_FALSE(n->isVisible()); }},
         {"ZOrder", R"(<KeyFrame index="10" zorder="7"/>)", "",
          [](engine::Node* n) { EXPECT_EQ(n->getLocalZOrder(), 7); }},
         {"Nonsense", R"(<KeyFrame index="10" positionX="99"/>)", R"(positionX="1")",

@@ -306,16 +306,35 @@ TEST_F(PhysicsElementsTest, JointElementsFindTheirBodies) {
         testsupport::stepFrames(30);
         EXPECT_TRUE(std::isfinite(reader_->getNode("b")->getPositionY())) << c.kind;
     }
-    auto* distance = dynamic_cast<engine::PhysicsJointDistance*>(runText(R"(<Scene physicsWorld="true">
+}
+
+TEST_F(PhysicsElementsTest, MissingJointNumbersReadZero) {
+    runText(R"(<Scene physicsWorld="true">
             <Node tag="1" positionX="300" positionY="400"><PhysicsBody dynamic="false"/></Node>
             <Node tag="2" positionX="400" positionY="400"><PhysicsBody/></Node>
-            <JointDistance tagA="1" tagB="2" tag="4"/><JointDistance tagA="1" tagB="2" distance="60" tag="5"/></Scene>)")
-                                                                     ->getPhysicsWorld()
-                                                                     ->getJoints()[0]
-                                                                     .get());
-    ASSERT_NE(distance, nullptr);
-    EXPECT_FLOAT_EQ(distance->getDistance(), 100);  // without "distance": as the bodies stand
-    EXPECT_FLOAT_EQ(dynamic_cast<engine::PhysicsJointDistance*>(reader_->getRefByTag(5))->getDistance(), 60);
+            <JointDistance tagA="1" tagB="2" tag="4"/><JointDistance tagA="1" tagB="2" distance="60" tag="5"/>
+            <JointLimit tagA="1" tagB="2" min="10" tag="6"/><JointLimit tagA="1" tagB="2" max="150" tag="7"/>
+            <JointGear tagA="1" tagB="2" phase="0.5" tag="8"/><JointGear tagA="1" tagB="2" ratio="2" tag="9"/>
+          </Scene>)");
+    auto joint = [&](int tag) { return reader_->getRefByTag(tag); };
+    for (int tag : {4, 5}) ASSERT_NE(dynamic_cast<engine::PhysicsJointDistance*>(joint(tag)), nullptr) << tag;
+    // not the 100 the bodies stand apart
+    EXPECT_FLOAT_EQ(dynamic_cast<engine::PhysicsJointDistance*>(joint(4))->getDistance(), 0);
+    EXPECT_FLOAT_EQ(dynamic_cast<engine::PhysicsJointDistance*>(joint(5))->getDistance(), 60);
+    auto* limit = dynamic_cast<engine::PhysicsJointLimit*>(joint(6));
+    ASSERT_NE(limit, nullptr);
+    EXPECT_FLOAT_EQ(limit->getMin(), 10);
+    EXPECT_FLOAT_EQ(limit->getMax(), 0);
+    limit = dynamic_cast<engine::PhysicsJointLimit*>(joint(7));
+    ASSERT_NE(limit, nullptr);
+    EXPECT_FLOAT_EQ(limit->getMin(), 0);
+    EXPECT_FLOAT_EQ(limit->getMax(), 150);
+    // a gear without a ratio has the ratio 0, which is refused
+    EXPECT_EQ(joint(8), nullptr);
+    auto* gear = dynamic_cast<engine::PhysicsJointGear*>(joint(9));
+    ASSERT_NE(gear, nullptr);
+    EXPECT_FLOAT_EQ(gear->getRatio(), 2);
+    EXPECT_FLOAT_EQ(gear->getPhase(), 0);
 }
 
 TEST_F(PhysicsElementsTest, JointBodyLookupAndFallbacks) {

@@ -93,6 +93,26 @@ TEST_F(DirectorWebSocketTest, StatesAndDocumentsOverARealConnection) {
     EXPECT_EQ(seen.events.back(), "2");
 }
 
+// A server's close is state 2 and never 3, also when the server resets the connection right after
+// its close frame (hold'em takes 3 for a server error).
+TEST_F(DirectorWebSocketTest, AServerCloseIsAClose) {
+    Seen seens[2];  // outlive the servers: a failed case may still hear from its socket
+    for (bool dropAtOnce : {false, true}) {
+        SCOPED_TRACE(dropAtOnce ? "close frame, then a reset" : "close handshake");
+        testservers::WebSocketServer server;
+        server.setDropAfterClose(dropAtOnce);
+        server.start();
+        Seen& seen = seens[dropAtOnce];
+        d_->initWebsocket(server.url() + "/", seen.state(), seen.message());
+        ASSERT_TRUE(until([&] { return seen.has("1"); }));
+        ASSERT_TRUE(server.waitForOpen(1));
+        server.closeAll();
+        ASSERT_TRUE(until([&] { return seen.has("2"); }));
+        settle();
+        EXPECT_EQ(seen.events, (std::vector<std::string>{"1", "2"}));
+    }
+}
+
 TEST_F(DirectorWebSocketTest, ARefusedUpgradeGivesErrorThenClose) {
     server_.setRefuseStatus(403);
     Seen seen;
