@@ -120,6 +120,13 @@ class WholeHandTest : public ddztest::RoomTableFixture {
                 if (c->isPulled()) ++n;
         return n;
     }
+    // The cards of the i-th request the peer took.
+    std::vector<int> playedIn(size_t i) {
+        auto all = peer_->received();
+        if (i >= all.size()) return {};
+        const auto& cards = all[i].cardrequest().cardchu().card();
+        return std::vector<int>(cards.begin(), cards.end());
+    }
     void raise(BaseGameLayer* t, const std::vector<int>& codes) {
         for (int code : codes) {
             int s = slotOf(t, code);
@@ -276,6 +283,224 @@ TEST_F(WholeHandTest, NormalHandFromTheDealToTheRestart) {
     tapButton(t, 411);
     waitRequests(++requests);
     waitFor([&] { return t->getAvatarMenu()->getChildren().size() == 2u; }, "seated again");
+    EXPECT_TRUE(peer_->waitForScripts());
+}
+
+// Wild-card hand, own seat 0, wild fives: bob (2) calls and takes the landlord, the player
+// declines to double, answers bob's pair of 8s with a 9 and a wild five read as a pair of 9s,
+// cannot beat ann's bomb and passes; ann goes out, the farmers win, the table starts again.
+TEST_F(WholeHandTest, WildCardHandFromTheDealToTheRestart) {
+    const msg::Cards hand = {3, 16, 5, 31, 9, 7, 20, 10, 23, 11, 24, 12, 25, 13, 26, 1, 14};
+    peer_->queue(
+        RoomScript()
+            .expectLike(msg::enterRequest(kUser, 1))
+            .send(msg::enterOk(kTable, 0, 1, kOpponents))
+            .send(msg::deal(kUser, kTable, 0, hand))
+            .expect(msg::robRequest(0, kTable, false))
+            .send(msg::robAction(0, kTable, false, false))
+            .send(msg::robAction(1, kTable, false, false))
+            .send(msg::robAction(2, kTable, true, true))
+            .send(msg::robEnd(kTable, 2, {40, 41, 42}, 18))
+            .expect(msg::doubleRequest(kTable, 0, false))
+            .send(msg::doubleResult(0, false))
+            .send(msg::doubleResult(1, false))
+            .send(msg::doubleResult(2, true))
+            .send(msg::landlordLeads(2))
+            .send(msg::play(2, 18, {8, 21}, 12, true))
+            .expectLike("messagetype: RCardRequest cardrequest { positionid: 0 tableid: 3 "
+                        "cardrequesttype: CARD_CHU }")
+            .send(msg::typeSelect(0, kTable, {{9, 9, 22, 5}}))
+            .expect(msg::playRequest(0, kTable, {9, 22}))
+            .send(msg::play(0, 15, {9, 5}, 12, false))
+            .send(msg::play(1, 13, {6, 19, 32, 45}, 6, false))
+            .send(msg::pass(2, kTable))
+            .expect(msg::passRequest(0, kTable))
+            .send(msg::pass(0, kTable))
+            .waitFor("end")
+            .send(msg::play(1, 12, {15}, 13, true, true))
+            .send(msg::cardEnd(kTable, 2, 30, 1,
+                               {{0, 300, "NONGMIN_WIN"}, {1, 300, "NONGMIN_WIN"}, {2, -600, "DIZHU_LOSE"}}))
+            .expectLike(msg::enterRequest(kUser, 1))
+            .send(msg::enterOk(kTable, 0, 1, kOpponents)));
+    auto* t = dynamic_cast<LaiziGameLayer*>(launch(18));
+    ASSERT_NE(t, nullptr);
+    size_t requests = 0;
+    tapButton(t, 411);
+    waitRequests(++requests);
+    waitFor([&] { return cardsInHand(t) == 17; }, "the deal");
+    step(6.0f);
+
+    // no call; bob calls last and takes the bottom cards; the wild fives lead the hand
+    tapButton(t, 430);
+    waitRequests(++requests);
+    waitFor([&] { return button(t, 447) != nullptr; }, "the double prompt");
+    EXPECT_EQ(t->getLandlord(), 2);
+    EXPECT_EQ(t->getWild(), 18);
+    EXPECT_NE(t->getChildByTag(452), nullptr);
+    for (int wild : {5, 31}) {
+        CardSprite* c = card(t, slotOf(t, wild));
+        ASSERT_NE(c, nullptr);
+        EXPECT_LE(c->getLocalZOrder(), 801) << wild;
+    }
+    EXPECT_EQ(t->getMultiple(), 15);
+    tapButton(t, 447);
+    waitRequests(++requests);
+    EXPECT_EQ(t->getMultiple(), 15);
+
+    // bob's pair of 8s: a 9 with a wild five answers
+    waitFor([&] { return button(t, 441) != nullptr; }, "bob's pair to answer");
+    EXPECT_EQ(t->getChildByTag(443), nullptr);
+    raise(t, {9, 5});
+    tapButton(t, 440);
+    waitRequests(++requests);
+    std::vector<int> sent = playedIn(requests - 1);
+    std::sort(sent.begin(), sent.end());
+    EXPECT_EQ(sent, (std::vector<int>{5, 9}));
+    // the room asks which reading: the only one is taken
+    waitFor([&] { return t->getChildByTag(458) != nullptr; }, "the readings");
+    engine::Menu* menu = nullptr;
+    for (engine::Node* n : t->getChildByTag(458)->getChildren())
+        if (auto* m = dynamic_cast<engine::Menu*>(n)) menu = m;
+    ASSERT_NE(menu, nullptr);
+    ASSERT_NE(menu->getChildByTag(0), nullptr);
+    t->selectTypeCallback(menu->getChildByTag(0));
+    waitRequests(++requests);
+
+    // ann's bomb doubles the multiple; nothing answers it: pass
+    waitFor([&] { return t->getChildByTag(443) != nullptr; }, "nothing to beat the bomb");
+    EXPECT_EQ(slotOf(t, 9), -1);
+    EXPECT_EQ(slotOf(t, 5), -1);
+    EXPECT_EQ(cardsInHand(t), 15);
+    EXPECT_EQ(spritesInHand(t), 15);
+    EXPECT_EQ(t->getMultiple(), 30);
+    tapButton(t, 441);
+    waitRequests(++requests);
+
+    // ann goes out: the farmers win
+    peer_->release("end");
+    waitFor([&] { return !t->isPlaying(); }, "the settlement");
+    EXPECT_EQ(CCEManager::getInstance()->getUser()->score, 5300);
+    step(4.2f);
+    EXPECT_EQ(t->getChildByTag(452), nullptr);
+    // the first win of the day shows the best multiple first; continuing offers the start
+    engine::Node* popup = t->getChildByTag(454);
+    ASSERT_NE(popup, nullptr);
+    EXPECT_FALSE(button(t, 411)->isVisible());
+    engine::Menu* popupMenu = nullptr;
+    for (engine::Node* n : popup->getChildren())
+        if (auto* m = dynamic_cast<engine::Menu*>(n)) popupMenu = m;
+    ASSERT_NE(popupMenu, nullptr);
+    ASSERT_NE(popupMenu->getChildByTag(3), nullptr);
+    ASSERT_TRUE(engine::input::tapNode(popupMenu->getChildByTag(3)));
+    step(0.1f);
+    ASSERT_TRUE(button(t, 411)->isVisible());
+    tapButton(t, 411);
+    waitRequests(++requests);
+    waitFor([&] { return t->getAvatarMenu()->getChildren().size() == 2u; }, "seated again");
+    EXPECT_TRUE(peer_->waitForScripts());
+}
+
+// Reconnection while calling: the hand comes back and the player robs the caller.
+TEST_F(WholeHandTest, ReconnectionWhileCallingGoesOnWithTheRob) {
+    const msg::Cards mine = {3, 4, 17, 5, 18, 6, 19, 7, 20, 8, 21, 9, 22, 10, 23, 11, 24};
+    peer_->queue(
+        RoomScript()
+            .expectLike(msg::enterRequest(kUser, 1))
+            .send(
+                "messagetype: RReconnectResult reconnectresult { reconnectresulttype: TABLENOROB tableid: 4 "
+                "positionid: 0 otherplayer { player { " +
+                kOpponents[0] + " } player { " + kOpponents[1] +
+                " } } lastrobaction { positionid: 2 rob: true } mycards {" + msg::cardList(mine) +
+                " } othercardleave { positionid: 1 cardleave: 17 } othercardleave { positionid: 2 "
+                "cardleave: 17 } waitactionpositionid: 0 hasjiaodizhu: true dubo: 1 jiabei: false }")
+            .expect(msg::robRequest(0, 4, true))
+            .send(msg::robAction(0, 4, true, true))
+            .send(msg::robEnd(4, 0, {40, 41, 42})));
+    BaseGameLayer* t = launch(17);
+    tapButton(t, 411);
+    waitRequests(1);
+    waitFor([&] { return button(t, 431) != nullptr; }, "the rob buttons");
+    EXPECT_EQ(t->getTableId(), 4);
+    EXPECT_EQ(cardsInHand(t), 17);
+    EXPECT_EQ(spritesInHand(t), 17);
+    EXPECT_TRUE(t->isPlaying());
+    tapButton(t, 431);
+    waitRequests(2);
+    waitFor([&] { return t->getLandlord() == 0; }, "the landlord");
+    EXPECT_EQ(t->getMultiple(), 60);  // robbed after a call x2, own landlord x2
+    EXPECT_EQ(cardsInHand(t), 20);
+    EXPECT_TRUE(peer_->waitForScripts());
+}
+
+// Reconnection in the play phase of a wild-card table: the wild value comes back, and with it
+// the answer to the pair of 8s that only a wild card makes.
+TEST_F(WholeHandTest, WildReconnectionInPlayTakesTheWildValueBack) {
+    const msg::Cards mine = {5, 31, 9, 3, 4, 6, 7, 10, 11, 12, 13, 1, 2};
+    peer_->queue(
+        RoomScript()
+            .expectLike(msg::enterRequest(kUser, 1))
+            .send(
+                "messagetype: RReconnectResult reconnectresult { reconnectresulttype: TABLEROBBED tableid: 4 "
+                "positionid: 1 otherplayer { player { " +
+                msg::player(0, 2002, "ann", 800, 1) + " } player { " + msg::player(2, 3003, "bob", 900, 0) +
+                " } } lastcardaction { positionid: 0 cards { card: 8 card: 21 } } mycards {" +
+                msg::cardList(mine) +
+                " } othercardleave { positionid: 0 cardleave: 15 } othercardleave { positionid: 2 "
+                "cardleave: 17 } dipai { card: 40 card: 41 card: 42 } dzpositionid: 0 laizi: 18 "
+                "waitactionpositionid: 1 dubo: 1 jiabei: true dipaibet: 2 }")
+            .expectLike("messagetype: RCardRequest cardrequest { positionid: 1 tableid: 4 cardrequesttype: "
+                        "CARD_CHU }"));
+    auto* t = dynamic_cast<LaiziGameLayer*>(launch(18));
+    ASSERT_NE(t, nullptr);
+    tapButton(t, 411);
+    waitRequests(1);
+    waitFor([&] { return button(t, 442) != nullptr; }, "the own turn");
+    EXPECT_EQ(t->getOwnSeat(), 1);
+    EXPECT_EQ(t->getWild(), 18);
+    EXPECT_NE(t->getChildByTag(452), nullptr);
+    EXPECT_EQ(t->getMultiple(), 60);  // doubled 30, bottom cards x2
+    EXPECT_EQ(cardsInHand(t), 13);
+    for (int wild : {5, 31}) {
+        CardSprite* c = card(t, slotOf(t, wild));
+        ASSERT_NE(c, nullptr);
+        EXPECT_LE(c->getLocalZOrder(), 801) << wild;
+    }
+    // only a wild card makes a pair above the 8s
+    EXPECT_EQ(t->getChildByTag(443), nullptr);
+    ASSERT_NE(button(t, 440), nullptr);
+    EXPECT_TRUE(button(t, 440)->isEnabled());
+    tapButton(t, 442);
+    step(0.2f);
+    ASSERT_EQ(raised(t), 2);
+    tapButton(t, 440);
+    waitRequests(2);
+    std::vector<int> sent = playedIn(1);
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_TRUE(sent[0] == 5 || sent[0] == 31 || sent[1] == 5 || sent[1] == 31)
+        << ::testing::PrintToString(sent);
+    EXPECT_TRUE(peer_->waitForScripts());
+}
+
+// Changing table: the hand is left, the request goes out, the new table seats the player.
+TEST_F(WholeHandTest, ChangeTableSeatsThePlayerAtTheNewTable) {
+    peer_->queue(RoomScript()
+                     .expectLike(msg::enterRequest(kUser, 1))
+                     .send(msg::enterOk(kTable, 0, 1, kOpponents))
+                     .expect(msg::changeTable(kUser, 1))
+                     .send(msg::enterOk(5, 1, 1, {msg::player(0, 4004, "eve", 700, 1)})));
+    BaseGameLayer* t = launch(17);
+    tapButton(t, 411);
+    waitRequests(1);
+    waitFor([&] { return t->getAvatarMenu()->getChildren().size() == 2u; }, "seated");
+    auto* bar = dynamic_cast<GameBarLayer*>(t->getChildByTag(406));
+    ASSERT_NE(bar, nullptr);
+    bar->changetableCallback(nullptr);
+    EXPECT_TRUE(t->getAvatarMenu()->getChildren().empty());
+    EXPECT_FALSE(button(t, 411)->isVisible());
+    waitRequests(2);
+    waitFor([&] { return t->getTableId() == 5; }, "the new table");
+    EXPECT_EQ(t->getOwnSeat(), 1);
+    EXPECT_EQ(t->getAvatarMenu()->getChildren().size(), 1u);
     EXPECT_TRUE(peer_->waitForScripts());
 }
 
