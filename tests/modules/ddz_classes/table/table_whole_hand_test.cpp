@@ -25,28 +25,11 @@ using roompeer::RoomScript;
 
 namespace {
 
+using ddztest::named;
+using ddztest::zoneOf;
+
 const int kUser = 1001;
 const int kTable = 3;
-
-Zone* zoneOf(int id, int type) {
-    static std::map<int, Zone> zones;
-    Zone& z = zones[id];
-    z.id = id;
-    z.type = type;
-    z.ticketScore = 0;
-    z.maxLoseScore = 1000;
-    std::vector<Zone*>& list = CCEManager::getInstance()->zones;
-    if (std::find(list.begin(), list.end(), &z) == list.end()) list.push_back(&z);
-    return &z;
-}
-
-engine::Node* named(engine::Node* root, const std::string& name) {
-    engine::Node* found = nullptr;
-    root->visit([&](engine::Node* n) {
-        if (!found && n->getName() == name) found = n;
-    });
-    return found;
-}
 
 const std::vector<std::string> kOpponents = {msg::player(1, 2002, "ann", 800, 1),
                                              msg::player(2, 3003, "bob", 900, 0)};
@@ -62,14 +45,7 @@ class WholeHandTest : public ddztest::RoomTableFixture {
         EXPECT_TRUE(peer_->failures().empty()) << ::testing::PrintToString(peer_->failures());
         RoomTableFixture::TearDown();
     }
-    BaseGameLayer* table() const {
-        engine::Scene* s = engine::Director::getInstance()->getRunningScene();
-        if (!s) return nullptr;
-        for (engine::Node* n : s->getChildren())
-            if (auto* g = dynamic_cast<GameScene*>(n))
-                return dynamic_cast<BaseGameLayer*>(g->getCurrentLayer());
-        return nullptr;
-    }
+    BaseGameLayer* table() const { return ddztest::runningTable(); }
     BaseGameLayer* launch(int zone) {
         DDZGameLauncher().invoke(std::to_string(zone) + " -1 " + peer_->address());
         EXPECT_TRUE(testsupport::stepUntil([&] { return table() != nullptr; }, 1200));
@@ -358,9 +334,7 @@ TEST_F(WholeHandTest, WildCardHandFromTheDealToTheRestart) {
     EXPECT_EQ(sent, (std::vector<int>{5, 9}));
     // the room asks which reading: the only one is taken
     waitFor([&] { return t->getChildByTag(458) != nullptr; }, "the readings");
-    engine::Menu* menu = nullptr;
-    for (engine::Node* n : t->getChildByTag(458)->getChildren())
-        if (auto* m = dynamic_cast<engine::Menu*>(n)) menu = m;
+    engine::Menu* menu = ddztest::menuIn(t->getChildByTag(458));
     ASSERT_NE(menu, nullptr);
     ASSERT_NE(menu->getChildByTag(0), nullptr);
     t->selectTypeCallback(menu->getChildByTag(0));
@@ -386,9 +360,7 @@ TEST_F(WholeHandTest, WildCardHandFromTheDealToTheRestart) {
     engine::Node* popup = t->getChildByTag(454);
     ASSERT_NE(popup, nullptr);
     EXPECT_FALSE(button(t, 411)->isVisible());
-    engine::Menu* popupMenu = nullptr;
-    for (engine::Node* n : popup->getChildren())
-        if (auto* m = dynamic_cast<engine::Menu*>(n)) popupMenu = m;
+    engine::Menu* popupMenu = ddztest::menuIn(popup);
     ASSERT_NE(popupMenu, nullptr);
     ASSERT_NE(popupMenu->getChildByTag(3), nullptr);
     ASSERT_TRUE(engine::input::tapNode(popupMenu->getChildByTag(3)));
