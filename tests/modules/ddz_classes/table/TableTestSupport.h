@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <stb/stb_image_write.h>
 
+#include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,10 +14,13 @@
 #include "app/CCEManager.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
+#include "engine/Menu.h"
 #include "engine/Scene.h"
 #include "engine/SpriteFrame.h"
 #include "engine/Texture2D.h"
 #include "framework/cce/CCEDirector.h"
+#include "modules/ddz_classes/BaseGameLayer.h"
+#include "modules/ddz_classes/GameScene.h"
 #include "host/InProcessJavaSide.h"
 #include "host/TcpRoomSocket.h"
 #include "modules/ddz_classes/VisibleRect.h"
@@ -135,6 +140,51 @@ inline void feedGame(EGameMessageType type) {
 }
 inline void drainQueue() {
     while (GameEvent* e = EventManager::sharedEventManager()->out()) delete e;
+}
+
+// A zone of the data model by id (kept for the process), listed once.
+inline Zone* zoneOf(int id, int type) {
+    static std::map<int, Zone> zones;
+    Zone& z = zones[id];
+    z.id = id;
+    z.type = type;
+    z.ticketScore = 0;
+    z.maxLoseScore = 1000;
+    z.index = 1;
+    std::vector<Zone*>& list = CCEManager::getInstance()->zones;
+    if (std::find(list.begin(), list.end(), &z) == list.end()) list.push_back(&z);
+    return &z;
+}
+
+// The first node below root with the name.
+inline engine::Node* named(engine::Node* root, const std::string& name) {
+    engine::Node* found = nullptr;
+    root->visit([&](engine::Node* n) {
+        if (!found && n->getName() == name) found = n;
+    });
+    return found;
+}
+
+// The table scene of the running scene, and its current layer as a table.
+inline GameScene* runningGameScene() {
+    engine::Scene* s = engine::Director::getInstance()->getRunningScene();
+    if (!s) return nullptr;
+    for (engine::Node* n : s->getChildren())
+        if (auto* g = dynamic_cast<GameScene*>(n)) return g;
+    return nullptr;
+}
+inline BaseGameLayer* runningTable() {
+    GameScene* g = runningGameScene();
+    return g ? dynamic_cast<BaseGameLayer*>(g->getCurrentLayer()) : nullptr;
+}
+
+// The last menu among the node's children.
+inline engine::Menu* menuIn(engine::Node* node) {
+    engine::Menu* menu = nullptr;
+    if (node)
+        for (engine::Node* n : node->getChildren())
+            if (auto* m = dynamic_cast<engine::Menu*>(n)) menu = m;
+    return menu;
 }
 
 class TableFixture : public testsupport::EngineTest {

@@ -27,17 +27,8 @@ using protocol::RMessageWrapper;
 
 namespace {
 
-Zone* zoneOf(int id, int type) {
-    static std::map<int, Zone> zones;
-    Zone& z = zones[id];
-    z.id = id;
-    z.type = type;
-    z.ticketScore = 0;
-    z.maxLoseScore = 1000;
-    std::vector<Zone*>& list = CCEManager::getInstance()->zones;
-    if (std::find(list.begin(), list.end(), &z) == list.end()) list.push_back(&z);
-    return &z;
-}
+using ddztest::named;
+using ddztest::zoneOf;
 
 std::string dayKey() {
     time_t now = time(nullptr);
@@ -55,14 +46,7 @@ class HandTest : public ddztest::RoomTableFixture {
         zoneOf(17, 1);
         zoneOf(18, 2);
     }
-    BaseGameLayer* table() const {
-        engine::Scene* s = engine::Director::getInstance()->getRunningScene();
-        if (!s) return nullptr;
-        for (engine::Node* n : s->getChildren())
-            if (auto* g = dynamic_cast<GameScene*>(n))
-                return dynamic_cast<BaseGameLayer*>(g->getCurrentLayer());
-        return nullptr;
-    }
+    BaseGameLayer* table() const { return ddztest::runningTable(); }
     // A seated hand at seat 0 with the opponents at 1 (right) and 2 (left), dealt.
     BaseGameLayer* start(int zone, const std::vector<int>& dealt) {
         DDZGameLauncher().invoke(std::to_string(zone) + " -1 " + peer_->address());
@@ -314,9 +298,7 @@ TEST_F(HandTest, WildValueMarksAndSortsAndReadingsAreChosen) {
     engine::Node* panel = t->getChildByTag(458);
     ASSERT_NE(panel, nullptr);
     laizi->selectTypeCallback(nullptr);  // no sender sends nothing
-    engine::Menu* menu = nullptr;
-    for (engine::Node* n : panel->getChildren())
-        if (auto* m = dynamic_cast<engine::Menu*>(n)) menu = m;
+    engine::Menu* menu = ddztest::menuIn(panel);
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->getChildren().size(), 2u);
     laizi->onSelectCardType(protocol::RCardTypeSelect(
@@ -325,8 +307,7 @@ TEST_F(HandTest, WildValueMarksAndSortsAndReadingsAreChosen) {
             "cardchu { card: 9 card: 5 card: 22 card: 22 } cardchu { card: 10 card: 5 card: 23 card: 23 } }")
             .cardtypeselect()));
     panel = t->getChildByTag(458);
-    for (engine::Node* n : panel->getChildren())
-        if (auto* m = dynamic_cast<engine::Menu*>(n)) menu = m;
+    menu = ddztest::menuIn(panel);
     laizi->selectTypeCallback(menu->getChildByTag(1));
     EXPECT_EQ(lastSent(1).ShortDebugString(),
               "messagetype: RCardRequest cardrequest { positionid: 0 tableid: 3 cardrequesttype: CARD_CHU "
@@ -405,14 +386,6 @@ TEST_F(HandTest, ReconnectionRebuildsTheHandAndOpensTheTurn) {
 }  // namespace
 
 namespace {
-
-engine::Node* named(engine::Node* root, const std::string& name) {
-    engine::Node* found = nullptr;
-    root->visit([&](engine::Node* n) {
-        if (!found && n->getName() == name) found = n;
-    });
-    return found;
-}
 
 bool hasLabel(engine::Node* root, const std::string& text) {
     bool found = false;
@@ -532,9 +505,7 @@ TEST_F(HandTest, StreakPopupSharesASnapshot) {
     step(4.2f);
     engine::Node* popup = t->getChildByTag(454);
     ASSERT_NE(popup, nullptr);
-    engine::Menu* menu = nullptr;
-    for (engine::Node* n : popup->getChildren())
-        if (auto* m = dynamic_cast<engine::Menu*>(n)) menu = m;
+    engine::Menu* menu = ddztest::menuIn(popup);
     ASSERT_NE(menu, nullptr);
     ASSERT_NE(menu->getChildByTag(1), nullptr);
     ASSERT_NE(menu->getChildByTag(2), nullptr);

@@ -28,18 +28,8 @@ using protocol::RMessageWrapper;
 
 namespace {
 
-Zone* zoneOf(int id, int type) {
-    static std::map<int, Zone> zones;
-    Zone& z = zones[id];
-    z.id = id;
-    z.type = type;
-    z.ticketScore = 0;
-    z.maxLoseScore = 1000;
-    z.index = 1;
-    std::vector<Zone*>& list = CCEManager::getInstance()->zones;
-    if (std::find(list.begin(), list.end(), &z) == list.end()) list.push_back(&z);
-    return &z;
-}
+using ddztest::named;
+using ddztest::zoneOf;
 
 bool hasText(engine::Node* root, const std::string& text) {
     bool found = false;
@@ -67,17 +57,8 @@ class TableSceneTest : public ddztest::RoomTableFixture {
         zoneOf(8, 2);
     }
 
-    GameScene* scene() const {
-        engine::Scene* s = engine::Director::getInstance()->getRunningScene();
-        if (!s) return nullptr;
-        for (engine::Node* n : s->getChildren())
-            if (auto* g = dynamic_cast<GameScene*>(n)) return g;
-        return nullptr;
-    }
-    BaseGameLayer* table() const {
-        GameScene* s = scene();
-        return s ? dynamic_cast<BaseGameLayer*>(s->getCurrentLayer()) : nullptr;
-    }
+    GameScene* scene() const { return ddztest::runningGameScene(); }
+    BaseGameLayer* table() const { return ddztest::runningTable(); }
     // Launches zone z with room id and waits for the table layer to have slid in.
     void launch(int zone, int room = -1) {
         DDZGameLauncher launcher;
