@@ -2,7 +2,10 @@
 // sheet with every picture the table names, three matched opponents and a seeded table.
 #pragma once
 
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "engine/Director.h"
 #include "engine/Scene.h"
@@ -46,6 +49,7 @@ inline std::string sheet() {
 
 class TableTest : public LayoutTest {
   protected:
+    bool failOnMissingResources() const override { return true; }
     void SetUp() override {
         LayoutTest::SetUp();
         engine::FileUtils::getInstance()->setSearchPaths(
@@ -54,6 +58,13 @@ class TableTest : public LayoutTest {
         write("image/game0.plist", sheet());
         writePng("image/game0.png", 128, 128);
         writePng("button.png", 120, 48);
+        ::mkdir((dir_ + "fonts").c_str(), 0755);
+        std::ifstream font(std::string(GH_SOURCE_DIR) + "/tests/fixtures/cce/digits.fnt");
+        std::string fnt((std::istreambuf_iterator<char>(font)), std::istreambuf_iterator<char>());
+        fnt.replace(fnt.find("digits.png"), 10, "font1.png");
+        write("fonts/font1.fnt", fnt);
+        writePng("fonts/font1.png", 64, 64);
+        writeSounds();
         random_.Seed(7);
         GameDeskLayer::setRandomSource(&random_, &clock_);
         setOpponents(3);
@@ -75,6 +86,21 @@ class TableTest : public LayoutTest {
             p->gender = i == 1 ? 2 : 1;
             MJGameInfo::players.push_back(p);
         }
+    }
+    // Every sound the table plays: music, the discard sound, and both voices' tiles and commands.
+    void writeSounds() const {
+        for (const char* dir : {"sound", "sound/man", "sound/woman"}) ::mkdir((dir_ + dir).c_str(), 0755);
+        write("sound/gaming.mp3", "");
+        write("sound/give.mp3", "");
+        std::vector<std::string> names = {"hu", "hu1", "hu2", "gang-0", "gang-1", "gang-2", "angang-0", "angang-1"};
+        for (int i = 0; i < 5; ++i) names.push_back("peng" + std::to_string(i));
+        for (int t = 0; t < 27; ++t) {
+            int variants = (t == 0 || t == 10 || t == 25 || t == 26) ? 2 : (t == 9 || t == 18 || t == 22) ? 3 : 0;
+            if (variants == 0) names.push_back(std::to_string(t));
+            for (int v = 0; v < variants; ++v) names.push_back(std::to_string(t) + "-" + std::to_string(v));
+        }
+        for (const char* voice : {"sound/man/", "sound/woman/"})
+            for (const std::string& n : names) write(voice + n + ".mp3", "");
     }
     // Seconds of the table's clock, in frames of a fixed delta.
     static void seconds(float s) { testsupport::stepFrames(static_cast<int>(s * 4 + 0.5f), 0.25f); }
