@@ -15,6 +15,11 @@
 #include "tests/framework/cce/LayoutTestSupport.h"
 #include "tests/modules/mahjong/MJTestSupport.h"
 
+// The table's kong step, for a kong the engine does not list.
+struct MJDeskTestAccess {
+    static void ChooseKong(GameDeskLayer& desk, BYTE chair, BYTE tile) { desk.Action_ChooseMoGCard(chair, tile); }
+};
+
 namespace mjtest {
 
 inline std::string frameEntry(const std::string& name, int w, int h) {

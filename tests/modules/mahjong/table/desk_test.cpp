@@ -323,6 +323,28 @@ TEST_F(DeskHandTest, ARobotFallsBackToADiscardInsteadOfAMissingSuitKong) {
     EXPECT_EQ(g.GetPlayerData()[1].handCount, 13);
 }
 
+// A kong the engine refuses leaves the robot to discard, within its usual 2 to 6 seconds.
+TEST_F(DeskHandTest, ARobotWhoseKongIsRefusedDiscardsInstead) {
+    GameDeskLayer* desk = place(true);
+    ASSERT_NE(desk, nullptr);
+    ASSERT_TRUE(engine::input::tapNode(desk->GetActions()->button("action_tong")));
+    CGameLogical& g = *desk->GetLogic();
+    const std::string hands[4] = {"123m 456m 789m 11s 23s", "1111m 556s 234p 789p",
+                                  "777m 888s 999p 2m 3s 4p 6m", "666p 777s 999s 3m 4s 5p 2s"};
+    arrange(g, hands, "9s", 1);
+    MJTestAccess::DingQue(g)[1].suit = PAI_TYPE_WAN;
+    ASSERT_TRUE(testsupport::stepUntil(
+        [&] { return desk->GetDeskState() == DESK_OUT && desk->GetActChair() == 1; }, 4 * 3, 0.25f));
+    ASSERT_EQ(g.GetGangMine()->count, 0);
+    MJDeskTestAccess::ChooseKong(*desk, 1, Tile("1m"));
+    EXPECT_EQ(g.GetStandCard()[1].count, 0);
+    EXPECT_EQ(desk->GetDeskState(), DESK_OUT);
+    ASSERT_TRUE(testsupport::stepUntil([&] { return g.GetLastOutChair() == 1; }, 4 * 7, 0.25f))
+        << "the robot did not discard";
+    EXPECT_EQ(CGameLogical::GetCardType(g.GetLastOutCard()), PAI_TYPE_WAN);  // its missing suit first
+    EXPECT_EQ(g.GetPlayerData()[1].handCount, 13);
+}
+
 // Whole hands through the screens: the user taps every win, kong and pong it is offered and
 // discards by tapping, over several seeds, with and without the missing suit.
 TEST_F(DeskHandTest, WholeHandsWithAUserWhoTaps) {
