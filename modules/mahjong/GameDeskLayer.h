@@ -63,6 +63,7 @@ class GameDeskLayer : public engine::Layer, public GameLogicalOwner {
     BYTE GetAILevel() const { return m_aiLevel; }
 
   private:
+    friend struct MJDeskTestAccess;
     GameDeskLayer(MJRandom* random, MJClock* clock);
     bool initWithPlayers(const PLAYER opponents[3]);
 

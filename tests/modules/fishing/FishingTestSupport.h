@@ -25,14 +25,17 @@
 
 class FishingTest : public LayoutTest {
   protected:
+    bool failOnMissingResources() const override { return true; }
     void SetUp() override {
         LayoutTest::SetUp();
         engine::FileUtils::getInstance()->setSearchPaths(
             {dir_, std::string(GH_SOURCE_DIR) + "/tests/fixtures/fishing/"});
         mkdir((dir_ + "image").c_str(), 0755);
-        // the sheet beside its image in the private folder
-        std::ifstream in(std::string(GH_SOURCE_DIR) + "/tests/fixtures/fishing/image/game0.plist");
-        std::ofstream(dir_ + "image/game0.plist") << in.rdbuf();
+        // the sheets beside their image in the private folder
+        for (const char* sheet : {"image/game0.plist", "image/game1.plist"}) {
+            std::ifstream in(std::string(GH_SOURCE_DIR) + "/tests/fixtures/fishing/" + sheet);
+            std::ofstream(dir_ + sheet) << in.rdbuf();
+        }
         writePng("image/fishsheet.png", 128, 128);
         writePng("btn.png", 40, 40);
         engine::Director::getInstance()->getOpenGLView()->setDesignResolutionSize(

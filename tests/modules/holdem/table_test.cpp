@@ -661,13 +661,20 @@ namespace {
 
 class HoldemWidgetTest : public testsupport::EngineTest {
   protected:
+    bool failOnMissingResources() const override { return true; }
     void SetUp() override {
         EngineTest::SetUp();
         engine::FileUtils::getInstance()->setSearchPaths(
-            {std::string(GH_SOURCE_DIR) + "/tests/fixtures/holdem/"});
+            {std::string(GH_SOURCE_DIR) + "/tests/fixtures/holdem/", writable_});
+        loadSheet(writable_, tableFrames());
+        writeImages(writable_);
         scene_ = engine::Scene::create();
         engine::Director::getInstance()->runWithScene(scene_);
         testsupport::stepFrames(1, kDt);
+    }
+    void TearDown() override {
+        engine::SpriteFrameCache::getInstance()->removeSpriteFrames();
+        EngineTest::TearDown();
     }
     engine::Scene* scene_ = nullptr;
 };

@@ -34,6 +34,7 @@ constexpr int kZoneId = 7;
 
 class StarGameTest : public nettest::DirectorNetTest {
   protected:
+    bool failOnMissingResources() const override { return true; }
     void SetUp() override {
         DirectorNetTest::SetUp();
         dir_ = testsupport::makeTempDir("gh-star-");

@@ -323,65 +323,41 @@ TEST_F(DeskHandTest, ARobotFallsBackToADiscardInsteadOfAMissingSuitKong) {
     EXPECT_EQ(g.GetPlayerData()[1].handCount, 13);
 }
 
+// A kong the engine refuses leaves the robot to discard, within its usual 2 to 6 seconds.
+TEST_F(DeskHandTest, ARobotWhoseKongIsRefusedDiscardsInstead) {
+    GameDeskLayer* desk = place(true);
+    ASSERT_NE(desk, nullptr);
+    ASSERT_TRUE(engine::input::tapNode(desk->GetActions()->button("action_tong")));
+    CGameLogical& g = *desk->GetLogic();
+    const std::string hands[4] = {"123m 456m 789m 11s 23s", "1111m 556s 234p 789p",
+                                  "777m 888s 999p 2m 3s 4p 6m", "666p 777s 999s 3m 4s 5p 2s"};
+    arrange(g, hands, "9s", 1);
+    MJTestAccess::DingQue(g)[1].suit = PAI_TYPE_WAN;
+    ASSERT_TRUE(testsupport::stepUntil(
+        [&] { return desk->GetDeskState() == DESK_OUT && desk->GetActChair() == 1; }, 4 * 3, 0.25f));
+    ASSERT_EQ(g.GetGangMine()->count, 0);
+    MJDeskTestAccess::ChooseKong(*desk, 1, Tile("1m"));
+    EXPECT_EQ(g.GetStandCard()[1].count, 0);
+    EXPECT_EQ(desk->GetDeskState(), DESK_OUT);
+    ASSERT_TRUE(testsupport::stepUntil([&] { return g.GetLastOutChair() == 1; }, 4 * 7, 0.25f))
+        << "the robot did not discard";
+    EXPECT_EQ(CGameLogical::GetCardType(g.GetLastOutCard()), PAI_TYPE_WAN);  // its missing suit first
+    EXPECT_EQ(g.GetPlayerData()[1].handCount, 13);
+}
+
 // Whole hands through the screens: the user taps every win, kong and pong it is offered and
 // discards by tapping, over several seeds, with and without the missing suit.
 TEST_F(DeskHandTest, WholeHandsWithAUserWhoTaps) {
-    int wins = 0, kongs = 0, pongs = 0, discards = 0;
+    TapCounts counts;
     for (bool missingSuit : {false, true}) {
         for (long seed : {1, 2, 3, 4, 5, 6}) {
             SCOPED_TRACE(std::string(missingSuit ? "missing suit, seed " : "seed ") + std::to_string(seed));
             random_.Seed(seed);
             GameDeskLayer* desk = place(missingSuit);
             ASSERT_NE(desk, nullptr);
-            CGameLogical& g = *desk->GetLogic();
-            ActionBatchNode* actions = desk->GetActions();
-            auto shown = [&](const char* name) {
-                engine::Node* b = actions->button(name);
-                return actions->isVisible() && b && b->isVisible();
-            };
             bool over = false;
-            for (int frame = 0; frame < 4 * 3000 && !over; ++frame) {
-                int state = desk->GetDeskState();
-                if (state == DESK_DINGQUE && actions->isVisible()) {
-                    ASSERT_TRUE(engine::input::tapNode(actions->button("action_wan")));
-                } else if (state == DESK_AFTERMO || state == DESK_ANSWER) {
-                    int stands = g.GetStandCard()[0].count;
-                    if (shown("action_h")) {
-                        ASSERT_TRUE(engine::input::tapNode(actions->button("action_h")));
-                        EXPECT_TRUE(g.IsHuChair(0));
-                        ++wins;
-                    } else if (shown("action_g")) {
-                        ASSERT_TRUE(engine::input::tapNode(actions->button("action_g")));
-                        if (desk->GetDeskState() == DESK_CHOOSEGANG) {
-                            ASSERT_FALSE(desk->GetMyCards()->selectable().empty());
-                            ASSERT_TRUE(engine::input::tapNode(desk->GetMyCards()->selectable()[0]));
-                        }
-                        EXPECT_NE(desk->GetDeskState(), DESK_CHOOSEGANG);
-                        EXPECT_NE(desk->GetDeskState(), state) << "the kong was not taken";
-                        if (g.GetStandCard()[0].count > stands || g.IsQiangGang()) ++kongs;
-                    } else if (shown("action_p")) {
-                        ASSERT_TRUE(engine::input::tapNode(actions->button("action_p")));
-                        EXPECT_NE(desk->GetDeskState(), DESK_ANSWER) << "the pong was not taken";
-                        if (g.GetStandCard()[0].count > stands) ++pongs;
-                    }
-                } else if (state == DESK_OUT && desk->GetActChair() == 0 && g.GetCurChair() == 0) {
-                    MyCardSprite* tile = desk->GetMyCards()->GetForceOutCard();
-                    ASSERT_NE(tile, nullptr);
-                    BYTE code = tile->m_card;
-                    ASSERT_TRUE(engine::input::tapNode(tile));
-                    ASSERT_EQ(g.GetLastOutChair(), 0) << "the tapped tile was not discarded";
-                    EXPECT_EQ(g.GetLastOutCard(), code);
-                    if (missingSuit && g.GetDingQue()[0].suit != CGameLogical::GetCardType(code)) {
-                        for (MyCardSprite* s : desk->GetMyCards()->cards())
-                            EXPECT_FALSE(s->isVisible() &&
-                                         CGameLogical::GetCardType(s->m_card) == g.GetDingQue()[0].suit);
-                    }
-                    ++discards;
-                }
-                testsupport::stepFrames(1, 0.25f);
-                for (engine::Node* n : scene_->getChildren())
-                    if (n->getName() == "resultRoot") over = true;
-            }
+            playByTapping(desk, &counts, &over);
+            CGameLogical& g = *desk->GetLogic();
             ASSERT_TRUE(over) << "the hand did not end";
             EXPECT_EQ(g.GetPhase(), MJ_PHASE_OVER);
             int sum = 0;
@@ -393,10 +369,10 @@ TEST_F(DeskHandTest, WholeHandsWithAUserWhoTaps) {
             testsupport::stepFrames(1, 0.25f);
         }
     }
-    EXPECT_GT(wins, 0);
-    EXPECT_GT(kongs, 0);
-    EXPECT_GT(pongs, 0);
-    EXPECT_GT(discards, 50);
+    EXPECT_GT(counts.wins, 0);
+    EXPECT_GT(counts.kongs, 0);
+    EXPECT_GT(counts.pongs, 0);
+    EXPECT_GT(counts.discards, 50);
 }
 
 }  // namespace

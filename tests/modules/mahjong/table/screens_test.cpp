@@ -26,16 +26,14 @@ namespace {
 
 class ScreensTest : public nettest::DirectorNetTest {
   protected:
+    bool failOnMissingResources() const override { return true; }
     void SetUp() override {
         DirectorNetTest::SetUp();
         dir_ = testsupport::makeTempDir("gh-mj-");
         engine::FileUtils::getInstance()->setSearchPaths(
             {dir_, std::string(GH_SOURCE_DIR) + "/tests/fixtures/mahjong/"});
         engine::SpriteFrameCache::getInstance()->removeSpriteFrames();
-        ::mkdir((dir_ + "image").c_str(), 0755);
-        std::ofstream(dir_ + "image/game0.plist") << mjtest::sheet();
-        png("image/game0.png", 128, 128);
-        png("button.png", 120, 48);
+        mjtest::writeTableFiles(dir_);
         random_.Seed(11);
         GameDeskLayer::setRandomSource(&random_, &clock_);
         MJGameInfo::clearPlayers();
@@ -66,10 +64,6 @@ class ScreensTest : public nettest::DirectorNetTest {
         engine::SpriteFrameCache::getInstance()->removeSpriteFrames();
         DirectorNetTest::TearDown();
         testsupport::removeTree(dir_);
-    }
-    void png(const std::string& name, int w, int h) const {
-        std::vector<unsigned char> px(static_cast<size_t>(w) * h * 4, 255);
-        stbi_write_png((dir_ + name).c_str(), w, h, 4, px.data(), w * 4);
     }
     static Node* find(Node* root, const std::string& name) {
         Node* found = nullptr;
@@ -166,6 +160,32 @@ TEST_F(ScreensTest, MatchReplyPlacesTheTableWithWholeScores) {
     for (const auto& c : engine::AudioEngine::getInstance()->calls())
         shuffled = shuffled || c.path == "sound/shuffle.mp3";
     EXPECT_TRUE(shuffled);
+}
+
+// From the launcher to the uploaded result: matched, the table placed, a hand played by a user
+// who taps, the result panel beside the table and the hand's coin change posted.
+TEST_F(ScreensTest, AMatchedHandIsPlayedByTappingToTheResultAndItsUpload) {
+    matchReply(200, kThree);
+    server_.route("POST", "/rest/GameService/score", testservers::Reply::json(R"({"score":777})"));
+    engine::Scene* game = launch();
+    Node* root = find(game, "gameRoot");
+    ASSERT_NE(root, nullptr);
+    ASSERT_TRUE(until([&] { return root->getChildByTag(1) != nullptr; }));
+    auto* desk = dynamic_cast<GameDeskLayer*>(root->getChildByTag(1));
+    ASSERT_NE(desk, nullptr);
+    EXPECT_TRUE(desk->GetLogic()->IsMissingSuitMode());
+    mjtest::TapCounts counts;
+    bool over = false;
+    mjtest::playByTapping(desk, &counts, &over);
+    ASSERT_TRUE(over) << "the hand did not end";
+    EXPECT_GT(counts.discards, 0);
+    const CGameLogical& g = *desk->GetLogic();
+    int64_t change = MJResultController::coinChange(g.GetScore()[0].score, 2, 50);
+    ASSERT_TRUE(until([&] { return manager_->getUser()->score == 777; }));
+    testservers::Request r = server_.requests().back();
+    EXPECT_EQ(r.path, "/rest/GameService/score");
+    EXPECT_EQ(r.form.at("score"), std::to_string(change));
+    EXPECT_EQ(text(root, "myscore"), "777");
 }
 
 TEST_F(ScreensTest, FailedMatchShowsTheMessageAndNoTable) {
