@@ -22,8 +22,16 @@ class FontMetrics {
     virtual float lineHeight() const = 0;
 };
 
+// One line of a laid-out text: the characters [begin, end) and their width.
+struct TextLine {
+    size_t begin = 0, end = 0;
+    float width = 0;
+};
+
 // Lines of the text: broken at "\n", and at word boundaries (or anywhere inside a word longer than a
-// line) when maxWidth > 0. Returns the width of each line.
+// line) when maxWidth > 0.
+std::vector<TextLine> layoutTextLines(const FontMetrics& metrics, const std::u32string& text, float maxWidth);
+// The width of each line of layoutTextLines.
 std::vector<float> layoutLines(const FontMetrics& metrics, const std::u32string& text, float maxWidth);
 
 class TrueTypeFont {
