@@ -66,13 +66,18 @@ engine::Scene* tableScreen() {
     return scene;
 }
 
-// One 1334 × 750 picture of the running table screen.
-void BM_DrawTableFrame(benchmark::State& state) {
+engine::Director* runTableScreen() {
     auto* d = engine::Director::getInstance();
     d->getOpenGLView()->setFrameSize(1334, 750);
     d->getOpenGLView()->setDesignResolutionSize(1334, 750, engine::ResolutionPolicy::FIXED_WIDTH);
     d->runWithScene(tableScreen());
     d->mainLoop(1.0f / 60);
+    return d;
+}
+
+// One 1334 × 750 picture of the running table screen.
+void BM_DrawTableFrame(benchmark::State& state) {
+    engine::Director* d = runTableScreen();
     engine::Canvas canvas(1334, 750);
     canvas.draw(d->getRunningScene());  // textures and glyphs are made on the first picture
     for (auto _ : state) {
@@ -85,11 +90,7 @@ BENCHMARK(BM_DrawTableFrame)->Unit(benchmark::kMillisecond);
 
 // The same with the conversion to an RGBA image, as a screen capture does.
 void BM_CaptureTableScreen(benchmark::State& state) {
-    auto* d = engine::Director::getInstance();
-    d->getOpenGLView()->setFrameSize(1334, 750);
-    d->getOpenGLView()->setDesignResolutionSize(1334, 750, engine::ResolutionPolicy::FIXED_WIDTH);
-    d->runWithScene(tableScreen());
-    d->mainLoop(1.0f / 60);
+    engine::Director* d = runTableScreen();
     engine::utils::captureScreenImage();
     for (auto _ : state) benchmark::DoNotOptimize(engine::utils::captureScreenImage());
     d->reset();

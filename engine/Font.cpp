@@ -18,6 +18,11 @@ namespace {
 constexpr int kMaxMeasuredPixels = 1024;
 
 FT_Library library() {
+    return static_cast<FT_Library>(freeTypeLibrary());
+}
+}  // namespace
+
+void* freeTypeLibrary() {
     static FT_Library lib = [] {
         FT_Library l = nullptr;
         if (FT_Init_FreeType(&l) != 0) l = nullptr;
@@ -25,7 +30,6 @@ FT_Library library() {
     }();
     return lib;
 }
-}  // namespace
 
 std::u32string utf8ToUtf32(const std::string& text) {
     std::u32string out;

@@ -11,6 +11,9 @@
 
 namespace engine {
 
+// The process's FreeType library (an FT_Library), null when FreeType cannot start.
+void* freeTypeLibrary();
+
 // Code points of a UTF-8 text; an invalid byte counts as one U+FFFD.
 std::u32string utf8ToUtf32(const std::string& text);
 

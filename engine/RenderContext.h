@@ -43,9 +43,10 @@ struct Canvas::Impl {
     // Drawing a stencil that takes whole shapes: everything is drawn opaque, images as their quads.
     bool shapes = false;
 
-    // Node space (through the node-to-design transform) to the canvas's pixels.
-    void setTransform(const AffineTransform& t) const;
-    // An A8-free copy of the canvas geometry: a transparent surface the size of the canvas.
+    // Node space (through the node-to-design transform) to the canvas's pixels; false (nothing
+    // set) for a transform that flattens everything or is not finite, as Cairo refuses those.
+    bool setTransform(const AffineTransform& t) const;
+    // A transparent surface the size of the canvas.
     cairo_surface_t* newLayer() const;
 };
 

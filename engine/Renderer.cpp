@@ -19,6 +19,11 @@ namespace engine {
 namespace {
 constexpr int kMaxSide = 8192;
 
+bool drawable(const AffineTransform& t) {
+    float det = t.a * t.d - t.b * t.c;
+    return det != 0 && std::isfinite(det) && std::isfinite(t.tx) && std::isfinite(t.ty);
+}
+
 uint8_t byteOf(float v) {
     if (!(v > 0)) return 0;
     if (v >= 1) return 255;
@@ -94,6 +99,8 @@ void drawClipping(Canvas::Impl& c, ClippingNode* clip, const AffineTransform& t)
 void drawSubtree(Canvas::Impl& c, Node* n, const AffineTransform& parent, bool evenIfHidden) {
     if (!n || (!evenIfHidden && !n->isVisible())) return;
     AffineTransform t = parent.concat(n->getNodeToParentTransform());
+    // a node scaled to nothing shows nothing, nor does anything it holds
+    if (!drawable(t)) return;
     if (auto* clip = dynamic_cast<ClippingNode*>(n)) {
         drawClipping(c, clip, t);
         return;
@@ -141,12 +148,14 @@ Paint Paint::times(const Color4B& c) const {
     return p;
 }
 
-void Canvas::Impl::setTransform(const AffineTransform& t) const {
+bool Canvas::Impl::setTransform(const AffineTransform& t) const {
+    if (!drawable(t)) return false;
     cairo_matrix_t m;
     cairo_matrix_init(&m, t.a, t.b, t.c, t.d, t.tx, t.ty);
     cairo_matrix_t out;
     cairo_matrix_multiply(&out, &m, &view);
     cairo_set_matrix(cr, &out);
+    return true;
 }
 
 cairo_surface_t* Canvas::Impl::newLayer() const {

@@ -110,9 +110,12 @@ void drawTexturePart(Canvas::Impl& c, const Texture2D* texture, const Rect& fram
                      const Rect& src, const Rect& dst, bool flipX, bool flipY, const Paint& p) {
     const double dw = dst.size.width, dh = dst.size.height;
     const double sw = src.size.width, sh = src.size.height;
-    if (!(dw > 0 && dh > 0 && sw > 0 && sh > 0) || p.alpha <= 0) return;
+    if (!(dw > 0 && dh > 0 && sw > 0 && sh > 0) || p.alpha <= 0 ||
+        !std::isfinite(dw * dh * sw * sh + dst.origin.x + dst.origin.y + src.origin.x + src.origin.y))
+        return;
     const TextureSurface* ts = textureSurface(texture);
-    if (!ts) return;
+    // a render texture's picture is not drawn into itself
+    if (!ts || ts->surface == cairo_get_target(c.cr)) return;
     if (c.shapes) {
         cairo_set_source_rgba(c.cr, 1, 1, 1, 1);
         cairo_rectangle(c.cr, dst.origin.x, dst.origin.y, dw, dh);
@@ -160,20 +163,42 @@ void drawTexturePart(Canvas::Impl& c, const Texture2D* texture, const Rect& fram
     m.x0 += ux - x0;
     m.y0 += uy - y0;
 
-    cairo_surface_t* part = isWhite(p.color)
-                                ? cairo_surface_create_for_rectangle(ts->surface, x0, y0, x1 - x0, y1 - y0)
-                                : tintedCopy(ts->surface, x0, y0, x1 - x0, y1 - y0, p.color);
+    // a part drawn one pixel per pixel, unturned, is copied as it is (Cairo then takes its fast paths)
+    cairo_matrix_t toPart = m, ctm;
+    cairo_get_matrix(c.cr, &ctm);
+    if (cairo_matrix_invert(&ctm) != CAIRO_STATUS_SUCCESS) return;
+    cairo_matrix_multiply(&toPart, &ctm, &m);
+    auto whole = [](double v) { return std::fabs(v - std::round(v)) < 1e-3; };
+    bool exact = std::fabs(toPart.xx - 1) < 1e-4 && std::fabs(toPart.yy - 1) < 1e-4 &&
+                 std::fabs(toPart.xy) < 1e-4 && std::fabs(toPart.yx) < 1e-4 && whole(toPart.x0) &&
+                 whole(toPart.y0);
+    bool tinted = !isWhite(p.color);
+    bool wholeTexture = x0 == 0 && y0 == 0 && x1 == texW && y1 == texH;
+    cairo_surface_t* part = tinted ? tintedCopy(ts->surface, x0, y0, x1 - x0, y1 - y0, p.color)
+                            : wholeTexture
+                                ? cairo_surface_reference(ts->surface)
+                                : cairo_surface_create_for_rectangle(ts->surface, x0, y0, x1 - x0, y1 - y0);
+    // a turned picture of its own is painted whole, its edges soft as sampled (cutting it out along
+    // slanted edges costs a mask); anything else is cut out along its rectangle, the picture padded so
+    // that its edges stay sharp and neighbouring parts join without seams
+    bool turned = std::fabs(toPart.xy) > 1e-6 || std::fabs(toPart.yx) > 1e-6;
+    bool own =
+        turned && (tinted || wholeTexture) && whole(ux) && whole(uy) && whole(ux + uw) && whole(uy + uh);
     cairo_pattern_t* pat = cairo_pattern_create_for_surface(part);
     cairo_pattern_set_matrix(pat, &m);
-    cairo_pattern_set_extend(pat, CAIRO_EXTEND_PAD);
-    cairo_pattern_set_filter(pat, texture->isAntiAlias() ? CAIRO_FILTER_BILINEAR : CAIRO_FILTER_NEAREST);
+    cairo_pattern_set_extend(pat, exact || own ? CAIRO_EXTEND_NONE : CAIRO_EXTEND_PAD);
+    cairo_pattern_set_filter(pat,
+                             exact || !texture->isAntiAlias() ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_BILINEAR);
     cairo_save(c.cr);
     if (p.additive) cairo_set_operator(c.cr, CAIRO_OPERATOR_ADD);
     cairo_set_source(c.cr, pat);
-    cairo_rectangle(c.cr, dst.origin.x, dst.origin.y, dw, dh);
-    if (p.alpha >= 1) {
+    if (own) {
+        cairo_paint_with_alpha(c.cr, p.alpha);
+    } else if (p.alpha >= 1) {
+        cairo_rectangle(c.cr, dst.origin.x, dst.origin.y, dw, dh);
         cairo_fill(c.cr);
     } else {
+        cairo_rectangle(c.cr, dst.origin.x, dst.origin.y, dw, dh);
         cairo_clip(c.cr);
         cairo_paint_with_alpha(c.cr, p.alpha);
     }
@@ -400,9 +425,9 @@ void drawParticles(Canvas::Impl& c, ParticleSystem* ps) {
     cairo_get_matrix(cr, &base);
     for (const ParticleSystem::Particle& pa : ps->getParticles()) {
         double size = pa.size;
-        if (!(size > 0)) continue;
         Vec2 at = pa.pos;
         if (ps->getPositionType() != ParticleSystem::PositionType::GROUPED) at += pa.startPos + drift;
+        if (!(size > 0) || !std::isfinite(size + at.x + at.y + pa.rotation)) continue;
         cairo_save(cr);
         cairo_set_matrix(cr, &base);
         cairo_translate(cr, at.x, at.y);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/FileUtils.h"
+#include "engine/Font.h"
 #include "engine/Label.h"
 #include "engine/LabelAtlas.h"
 #include "engine/RenderContext.h"
@@ -28,12 +29,7 @@ struct DrawFace {
 };
 
 FT_Library drawLibrary() {
-    static FT_Library lib = [] {
-        FT_Library l = nullptr;
-        if (FT_Init_FreeType(&l) != 0) l = nullptr;
-        return l;
-    }();
-    return lib;
+    return static_cast<FT_Library>(freeTypeLibrary());
 }
 
 const DrawFace* drawFace(const std::string& fullPath) {
@@ -94,7 +90,7 @@ std::vector<PlacedLine> placeLines(const Label* l, const Label::Typeface& f) {
 
 void drawTrueType(Canvas::Impl& c, const Label* l, const Label::Typeface& f, const Paint& p) {
     const DrawFace* face = drawFace(f.trueType->getPath());
-    if (!face || !(f.size > 0)) return;
+    if (!face || !(f.size > 0) || !std::isfinite(f.size)) return;
     std::vector<cairo_glyph_t> glyphs;
     float ascender = ascenderAt(*face, f.size);
     for (const PlacedLine& pl : placeLines(l, f)) {

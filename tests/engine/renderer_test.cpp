@@ -1,6 +1,7 @@
 // Pictures of the running scene, probed at chosen points.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -149,6 +150,30 @@ TEST_F(RendererTest, ZOrderDecidesWhatIsOnTop) {
     red->removeFromParent();
     white->addChild(Sprite::create("red.png"), -1);
     EXPECT_TRUE(near(pixelAt(capture(), 100, 75), kWhite));
+}
+
+TEST_F(RendererTest, ANodeThatFlattensToNothingLeavesTheRestOfThePicture) {
+    struct Case {
+        const char* name;
+        std::function<void(Node*)> setUp;
+    };
+    const std::vector<Case> cases = {
+        {"scaled to nothing", [](Node* n) { n->setScale(0); }},
+        {"squashed flat", [](Node* n) { n->setScaleY(0); }},
+        {"placed nowhere", [](Node* n) { n->setPosition(NAN, 75); }},
+        {"turned by no angle", [](Node* n) { n->setRotation(NAN); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene_->removeAllChildren();
+        Sprite* odd = spriteAt("white.png", 100, 75);
+        odd->addChild(Sprite::create("white.png"));
+        c.setUp(odd);
+        spriteAt("red.png", 150, 75);
+        Image img = capture();
+        EXPECT_TRUE(near(pixelAt(img, 150, 75), kRed));
+        EXPECT_TRUE(near(pixelAt(img, 100, 75), kBlack));
+    }
 }
 
 TEST_F(RendererTest, TheMarkLandsWhereTheTransformPutsIt) {
