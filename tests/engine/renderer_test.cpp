@@ -18,6 +18,7 @@
 #include "engine/Label.h"
 #include "engine/LabelAtlas.h"
 #include "engine/LayerColor.h"
+#include "engine/ParticleSystem.h"
 #include "engine/ProgressTimer.h"
 #include "engine/RenderTexture.h"
 #include "engine/Renderer.h"
@@ -234,6 +235,7 @@ TEST_F(RendererTest, ALabelsBoxHasInkAndTheSpaceAroundItNone) {
          [] { return static_cast<Node*>(Label::createWithTTF("Hgj", Label::getSystemFontFallback(), 30)); }},
         {"character map",
          [] { return static_cast<Node*>(Label::createWithCharMap("chars.png", 8, 12, '0')); }},
+        {"bitmap font", [] { return static_cast<Node*>(Label::createWithBMFont("glyphs.fnt", "0100")); }},
         {"character atlas",
          [] { return static_cast<Node*>(LabelAtlas::create("0100", "chars.png", 8, 12, '0')); }},
     };
@@ -374,6 +376,31 @@ TEST_F(RendererTest, ProgressTimersShowTheirShare) {
         EXPECT_TRUE(near(pixelAt(img, 80, 95), c.topLeft ? kRed : kBlack));
         EXPECT_TRUE(near(pixelAt(img, 80, 55), c.bottomLeft ? kRed : kBlack));
         EXPECT_TRUE(near(pixelAt(img, 120, 55), c.bottomRight ? kRed : kBlack));
+    }
+}
+
+TEST_F(RendererTest, ParticlesAreTexturedQuadsInTheirColourAddedWhereAsked) {
+    for (bool additive : {false, true}) {
+        SCOPED_TRACE(additive ? "additive" : "normal blending");
+        scene_->removeAllChildren();
+        scene_->addChild(LayerColor::create(Color4B(0, 0, 255, 255), 200, 150));
+        ParticleSystem* p = ParticleSystem::createWithTotalParticles(1);
+        p->setTexture(TextureCache::getInstance()->addImage("white.png"));
+        p->setLife(10);
+        p->setEmissionRate(100);
+        p->setStartSize(30);
+        p->setEndSize(ParticleSystem::kStartSizeEqualToEndSize);
+        p->setStartColor(Color4F(1, 0, 0, 1));
+        p->setEndColor(Color4F(1, 0, 0, 1));
+        p->setBlendAdditive(additive);
+        p->setPosition(100, 75);
+        scene_->addChild(p);
+        testsupport::stepFrames(2);
+        ASSERT_EQ(p->getParticleCount(), 1);
+        Image img = capture();
+        EXPECT_TRUE(near(pixelAt(img, 100, 75), additive ? Rgba{255, 0, 255, 255} : kRed));
+        EXPECT_TRUE(near(pixelAt(img, 110, 85), additive ? Rgba{255, 0, 255, 255} : kRed));
+        EXPECT_TRUE(near(pixelAt(img, 120, 75), kBlue));
     }
 }
 
