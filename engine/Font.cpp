@@ -18,6 +18,11 @@ namespace {
 constexpr int kMaxMeasuredPixels = 1024;
 
 FT_Library library() {
+    return static_cast<FT_Library>(freeTypeLibrary());
+}
+}  // namespace
+
+void* freeTypeLibrary() {
     static FT_Library lib = [] {
         FT_Library l = nullptr;
         if (FT_Init_FreeType(&l) != 0) l = nullptr;
@@ -25,7 +30,6 @@ FT_Library library() {
     }();
     return lib;
 }
-}  // namespace
 
 std::u32string utf8ToUtf32(const std::string& text) {
     std::u32string out;
@@ -60,8 +64,8 @@ std::u32string utf8ToUtf32(const std::string& text) {
     return out;
 }
 
-std::vector<float> layoutLines(const FontMetrics& m, const std::u32string& text, float maxWidth) {
-    std::vector<float> widths;
+std::vector<TextLine> layoutTextLines(const FontMetrics& m, const std::u32string& text, float maxWidth) {
+    std::vector<TextLine> lines;
     size_t i = 0, n = text.size();
     while (true) {
         // one hard line
@@ -74,7 +78,7 @@ std::vector<float> layoutLines(const FontMetrics& m, const std::u32string& text,
                 w += m.advance(prev, text[k]);
                 prev = text[k];
             }
-            widths.push_back(w);
+            lines.push_back({i, end, w});
         } else {
             // greedy word wrap
             size_t k = i;
@@ -100,16 +104,24 @@ std::vector<float> layoutLines(const FontMetrics& m, const std::u32string& text,
                     prev = text[k];
                     ++k;
                 }
+                size_t lineEnd = k;
                 if (k < end && breakAt != std::u32string::npos && breakAt > lineStart) {
                     w = wAtBreak;
+                    lineEnd = breakAt;
                     k = breakAt + 1;
                 }
-                widths.push_back(w);
+                lines.push_back({lineStart, lineEnd, w});
             } while (k < end);
         }
         if (end >= n) break;
         i = end + 1;
     }
+    return lines;
+}
+
+std::vector<float> layoutLines(const FontMetrics& m, const std::u32string& text, float maxWidth) {
+    std::vector<float> widths;
+    for (const TextLine& l : layoutTextLines(m, text, maxWidth)) widths.push_back(l.width);
     return widths;
 }
 

@@ -11,6 +11,9 @@
 
 namespace engine {
 
+// The process's FreeType library (an FT_Library), null when FreeType cannot start.
+void* freeTypeLibrary();
+
 // Code points of a UTF-8 text; an invalid byte counts as one U+FFFD.
 std::u32string utf8ToUtf32(const std::string& text);
 
@@ -22,8 +25,16 @@ class FontMetrics {
     virtual float lineHeight() const = 0;
 };
 
+// One line of a laid-out text: the characters [begin, end) and their width.
+struct TextLine {
+    size_t begin = 0, end = 0;
+    float width = 0;
+};
+
 // Lines of the text: broken at "\n", and at word boundaries (or anywhere inside a word longer than a
-// line) when maxWidth > 0. Returns the width of each line.
+// line) when maxWidth > 0.
+std::vector<TextLine> layoutTextLines(const FontMetrics& metrics, const std::u32string& text, float maxWidth);
+// The width of each line of layoutTextLines.
 std::vector<float> layoutLines(const FontMetrics& metrics, const std::u32string& text, float maxWidth);
 
 class TrueTypeFont {

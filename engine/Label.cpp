@@ -169,40 +169,42 @@ void Label::setMaxLineWidth(float w) {
     updateContent();
 }
 
-void Label::updateContent() {
-    std::unique_ptr<FontMetrics> own;
-    const FontMetrics* m = nullptr;
-    std::u32string text;
-    measured_ = true;
+Label::Typeface Label::getTypeface() const {
+    Typeface f;
     switch (type_) {
         case LabelType::TTF:
-            own = ttfFont_->metrics(ttf_.fontSize);
+            f.trueType = ttfFont_;
+            f.size = ttf_.fontSize;
             break;
         case LabelType::BMFONT:
-            m = bmFont_.get();
+            f.metrics = bmFont_.get();
             break;
-        case LabelType::CHARMAP: {
-            own = std::make_unique<CellMetrics>(static_cast<float>(itemWidth_),
-                                                static_cast<float>(itemHeight_));
-            text.assign(text_.begin(), text_.end());
+        case LabelType::CHARMAP:
+            f.own = std::make_unique<CellMetrics>(static_cast<float>(itemWidth_), static_cast<float>(itemHeight_));
+            f.text.assign(text_.begin(), text_.end());
             break;
-        }
         case LabelType::STRING_TEXTURE: {
-            std::shared_ptr<TrueTypeFont> f;
-            if (looksLikeFontFile(systemFont_)) f = TrueTypeFont::get(systemFont_);
-            if (!f) f = TrueTypeFont::get(fallbackFont());
-            if (f) {
-                own = f->metrics(systemFontSize_);
-            } else {
+            if (looksLikeFontFile(systemFont_)) f.trueType = TrueTypeFont::get(systemFont_);
+            if (!f.trueType) f.trueType = TrueTypeFont::get(fallbackFont());
+            f.size = systemFontSize_;
+            if (!f.trueType) {
                 float s = std::isfinite(systemFontSize_) ? std::max(systemFontSize_, 0.0f) : 0.0f;
-                own = std::make_unique<ApproximateMetrics>(s);
-                measured_ = false;
+                f.own = std::make_unique<ApproximateMetrics>(s);
             }
             break;
         }
     }
-    if (own) m = own.get();
-    if (type_ != LabelType::CHARMAP) text = utf8ToUtf32(text_);
+    if (f.trueType) f.own = f.trueType->metrics(f.size);
+    if (f.own) f.metrics = f.own.get();
+    if (type_ != LabelType::CHARMAP) f.text = utf8ToUtf32(text_);
+    return f;
+}
+
+void Label::updateContent() {
+    Typeface f = getTypeface();
+    const FontMetrics* m = f.metrics;
+    measured_ = type_ != LabelType::STRING_TEXTURE || f.trueType != nullptr;
+    const std::u32string& text = f.text;
     float wrap = width_ > 0 ? width_ : maxLineWidth_;
     std::vector<float> lines = text.empty() ? std::vector<float>() : layoutLines(*m, text, wrap);
     numLines_ = static_cast<int>(lines.size());

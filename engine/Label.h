@@ -5,13 +5,11 @@
 #include <memory>
 #include <string>
 
+#include "engine/Font.h"
 #include "engine/Node.h"
 #include "engine/Texture2D.h"
 
 namespace engine {
-
-class BMFont;
-class TrueTypeFont;
 
 enum class TextHAlignment { LEFT, CENTER, RIGHT };
 enum class TextVAlignment { TOP, CENTER, BOTTOM };
@@ -104,6 +102,21 @@ class Label : public Node {
     float getLineHeight() const { return lineHeight_; }
     // True when a real font measured the text (false: the approximation of Font.h).
     bool isMeasuredWithFont() const { return measured_; }
+
+    // What the text is measured (and drawn) with: the metrics, the TrueType face and its size for
+    // TrueType and system fonts (null for the others and the approximation), the characters.
+    struct Typeface {
+        std::unique_ptr<FontMetrics> own;
+        const FontMetrics* metrics = nullptr;
+        std::shared_ptr<TrueTypeFont> trueType;
+        float size = 0;
+        std::u32string text;
+    };
+    Typeface getTypeface() const;
+    const std::shared_ptr<BMFont>& getBMFont() const { return bmFont_; }
+    const Color4B& getShadowColor() const { return shadowColor_; }
+    const Size& getShadowOffset() const { return shadowOffset_; }
+    const Color4B& getOutlineColor() const { return outlineColor_; }
 
   protected:
     Label();

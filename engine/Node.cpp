@@ -7,6 +7,7 @@
 #include "engine/Component.h"
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"
+#include "engine/RenderTexture.h"
 #include "engine/Scene.h"
 
 namespace engine {
@@ -479,6 +480,10 @@ void Node::visit(const std::function<void(Node*)>& fn) {
     for (; i < kids.size() && kids[i]->localZOrder_ < 0; ++i) kids[i]->visit(fn);
     fn(this);
     for (; i < kids.size(); ++i) kids[i]->visit(fn);
+}
+
+void Node::visit() {
+    if (RenderTexture* target = RenderTexture::getDrawingTarget()) target->drawNode(this);
 }
 
 }  // namespace engine

@@ -203,6 +203,9 @@ class Node : public Ref {
 
     // Visits the subtree in draw order (negative z children, self, the rest).
     void visit(const std::function<void(Node*)>& fn);
+    // Draws the subtree into the render texture being drawn (between its begin and end); does
+    // nothing otherwise.
+    void visit();
 
   protected:
     Node();

@@ -1,18 +1,18 @@
 #include "engine/RenderTexture.h"
 
-#include <cmath>
+#include <algorithm>
 #include <vector>
 
 #include "engine/FileUtils.h"
+#include "engine/RenderContext.h"
 
 namespace engine {
 
 namespace {
 constexpr int kMaxSide = 8192;
-unsigned char byteOf(float v) {
-    if (!(v > 0)) return 0;
-    if (v >= 1) return 255;
-    return static_cast<unsigned char>(std::lround(v * 255));
+std::vector<RenderTexture*>& drawingTargets() {
+    static std::vector<RenderTexture*> targets;
+    return targets;
 }
 }  // namespace
 
@@ -31,34 +31,57 @@ RenderTexture* RenderTexture::create(int width, int height) {
     return r;
 }
 
-void RenderTexture::begin() {
-    drawing_ = true;
+RenderTexture::~RenderTexture() {
+    auto& targets = drawingTargets();
+    targets.erase(std::remove(targets.begin(), targets.end(), this), targets.end());
 }
+
+Canvas& RenderTexture::canvas() const {
+    if (!canvas_) {
+        canvas_ = std::make_unique<Canvas>(width_, height_);
+        // the sprite shows the canvas; its rows are kept bottom-up as a framebuffer's, hence its flip
+        auto shown = std::make_shared<TextureSurface>();
+        shown->surface = cairo_surface_reference(canvas_->impl()->surface);
+        shown->bottomUp = true;
+        sprite_->getTexture()->setDrawCache(std::move(shown));
+    }
+    return *canvas_;
+}
+
+void RenderTexture::begin() {
+    canvas();
+    drawing_ = true;
+    drawingTargets().push_back(this);
+}
+
 void RenderTexture::end() {
     drawing_ = false;
+    auto& targets = drawingTargets();
+    auto it = std::find(targets.rbegin(), targets.rend(), this);
+    if (it != targets.rend()) targets.erase(std::next(it).base());
 }
+
 void RenderTexture::beginWithClear(float r, float g, float b, float a) {
     begin();
     clear(r, g, b, a);
 }
+
 void RenderTexture::clear(float r, float g, float b, float a) {
     clearColor_ = Color4F(r, g, b, a);
+    canvas().clear(clearColor_);
 }
-void RenderTexture::recordVisit(Node* node) {
-    if (drawing_ && node) ++visits_;
+
+RenderTexture* RenderTexture::getDrawingTarget() {
+    auto& targets = drawingTargets();
+    return targets.empty() ? nullptr : targets.back();
+}
+
+void RenderTexture::drawNode(Node* node) {
+    if (node) canvas().draw(node);
 }
 
 std::unique_ptr<Image> RenderTexture::newImage() const {
-    std::vector<unsigned char> px(static_cast<size_t>(width_) * height_ * 4);
-    for (size_t i = 0; i < px.size(); i += 4) {
-        px[i] = byteOf(clearColor_.r);
-        px[i + 1] = byteOf(clearColor_.g);
-        px[i + 2] = byteOf(clearColor_.b);
-        px[i + 3] = byteOf(clearColor_.a);
-    }
-    auto img = std::make_unique<Image>();
-    img->initWithRawData(px.data(), width_, height_);
-    return img;
+    return canvas().newImage();
 }
 
 bool RenderTexture::saveToFile(const std::string& fileName) const {

@@ -1,5 +1,6 @@
-// An off-screen canvas of a pixel size. Drawing is recorded (begin/end, clear, visits of nodes);
-// saving writes an image of the canvas size filled with the last clear colour.
+// An off-screen canvas of a pixel size. Between begin and end, a node's visit() draws the node and
+// its subtree into it (the node's parent space is the canvas, one unit per pixel); its sprite shows
+// the canvas, and saving writes it as an image.
 #pragma once
 
 #include <memory>
@@ -10,10 +11,13 @@
 
 namespace engine {
 
+class Canvas;
+
 class RenderTexture : public Node {
   public:
     // Null for a non-positive or absurd size.
     static RenderTexture* create(int width, int height);
+    ~RenderTexture() override;
     const char* kindName() const override { return "RenderTexture"; }
 
     void begin();
@@ -21,9 +25,10 @@ class RenderTexture : public Node {
     void beginWithClear(float r, float g, float b, float a);
     void clear(float r, float g, float b, float a);
     bool isDrawing() const { return drawing_; }
-    // Nodes visited between begin and end.
-    int getVisitCount() const { return visits_; }
-    void recordVisit(Node* node);
+    // The render texture between whose begin and end the drawing is now (the last begun), or null.
+    static RenderTexture* getDrawingTarget();
+    // Draws the node and its subtree into the canvas.
+    void drawNode(Node* node);
     // The canvas as a sprite (a child of this node).
     Sprite* getSprite() const { return sprite_; }
     const Color4F& getClearColor() const { return clearColor_; }
@@ -33,11 +38,12 @@ class RenderTexture : public Node {
 
   private:
     RenderTexture() = default;
+    Canvas& canvas() const;
     int width_ = 0, height_ = 0;
     bool drawing_ = false;
-    int visits_ = 0;
     Color4F clearColor_{0, 0, 0, 0};
     Sprite* sprite_ = nullptr;
+    mutable std::unique_ptr<Canvas> canvas_;  // made when first drawn or read
 };
 
 }  // namespace engine

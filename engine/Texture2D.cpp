@@ -64,6 +64,7 @@ Texture2D* TextureCache::addImage(const Image* image, const std::string& key) {
     if (!image || image->isEmpty()) return nullptr;
     Texture2D* t = Texture2D::create(image->getWidth(), image->getHeight());
     t->setPath(key);
+    t->setImage(std::make_shared<Image>(*image));
     textures_[key] = t;
     return t;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 
 #include "engine/Ref.h"
@@ -34,12 +35,28 @@ class Texture2D : public Ref {
     void setAliasTexParameters() { antiAlias_ = false; }
     bool isAntiAlias() const { return antiAlias_; }
 
+    // The pixels of a texture made from memory; a file's texture has none and is read again from
+    // its path when it is first drawn.
+    void setImage(std::shared_ptr<const Image> image) {
+        image_ = std::move(image);
+        drawCache_.reset();
+    }
+    const std::shared_ptr<const Image>& getImage() const { return image_; }
+    // What the renderer keeps to draw the texture, made when it is first drawn.
+    struct DrawCache {
+        virtual ~DrawCache() = default;
+    };
+    DrawCache* getDrawCache() const { return drawCache_.get(); }
+    void setDrawCache(std::shared_ptr<DrawCache> c) const { drawCache_ = std::move(c); }
+
   private:
     Texture2D() = default;
     int width_ = 0, height_ = 0;
     std::string path_;
     bool antiAlias_ = true;
     PixelFormat format_ = PixelFormat::RGBA8888;
+    std::shared_ptr<const Image> image_;
+    mutable std::shared_ptr<DrawCache> drawCache_;
 };
 
 class TextureCache {

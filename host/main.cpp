@@ -8,12 +8,15 @@
 #include <string>
 #include <thread>
 
+#include <unistd.h>
+
 #include "app/FunctionFactory.h"
 #include "app/JavaBridge.h"
 #include "engine/Application.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
+#include "engine/Renderer.h"
 #include "engine/Scene.h"
 #include "framework/cce/CCEDirector.h"
 #include "framework/cce/CCETreeDump.h"
@@ -30,6 +33,7 @@ void usage() {
     std::printf(
         "usage: gamehall_host [--frames N] [--seconds S] [--fast] [--assets DIR] [--writable DIR]\n"
         "                    [--channel C] [--weixin] [--baidugame] [--pay] [--layout FILE] [--service URL]\n"
+        "                    [--screenshot FILE] [--screenshots DIR]\n"
         "  --frames N    stop after N frames\n"
         "  --seconds S   stop after S seconds of simulated time\n"
         "  --fast        do not wait between frames\n"
@@ -38,7 +42,24 @@ void usage() {
         "  --baidugame   the Baidu game SDK counts as installed\n"
         "  --pay         the Java side offers \"pay\"\n"
         "  --layout FILE load and run a layout (search paths: the assets folder) and print its tree\n"
-        "  --service URL the game service's address instead of the built-in default\n");
+        "  --service URL the game service's address instead of the built-in default\n"
+        "  --screenshot FILE   a picture of the screen at the end of the run (PNG, or JPEG for .jpg)\n"
+        "  --screenshots DIR   a picture of the screen after each scene change, DIR/scene-NNN.png\n");
+}
+
+// Relative picture paths are the working directory's (the engine would take the writable one).
+std::string absolute(const std::string& path) {
+    if (path.empty() || path[0] == '/') return path;
+    char cwd[4096];
+    return getcwd(cwd, sizeof cwd) ? std::string(cwd) + "/" + path : path;
+}
+
+void screenshot(const std::string& path) {
+    engine::utils::captureScreen(
+        [](bool ok, const std::string& file) {
+            engine::logTag("host", ok ? "screenshot %s" : "screenshot %s failed", file.c_str());
+        },
+        path);
 }
 }  // namespace
 
@@ -49,6 +70,7 @@ int main(int argc, char** argv) {
     host::JavaSideConfig java;
     std::string layout;
     std::string service;
+    std::string shotFile, shotDir;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : ""; };
@@ -68,6 +90,10 @@ int main(int argc, char** argv) {
             java.payPresent = true;
         } else if (a == "--service") {
             service = next();
+        } else if (a == "--screenshot") {
+            shotFile = absolute(next());
+        } else if (a == "--screenshots") {
+            shotDir = absolute(next());
         } else if (a == "--layout") {
             layout = next();
         } else if (a == "--assets") {
@@ -119,16 +145,26 @@ int main(int argc, char** argv) {
     const float dt = static_cast<float>(director->getAnimationInterval());
     auto next = std::chrono::steady_clock::now();
     long frames = 0;
+    engine::WeakRef<engine::Scene> pictured;
+    int pictures = 0;
     while (!g_stop && !director->isEnded()) {
         if (maxFrames >= 0 && frames >= maxFrames) break;
         if (maxSeconds >= 0 && director->getTotalTime() >= maxSeconds) break;
         director->mainLoop(dt);
         ++frames;
+        engine::Scene* running = director->getRunningScene();
+        if (!shotDir.empty() && running && running != pictured.get() && !running->isTransition()) {
+            pictured = running;
+            char name[32];
+            std::snprintf(name, sizeof name, "/scene-%03d.png", ++pictures);
+            screenshot(shotDir + name);
+        }
         if (!fast) {
             next += std::chrono::microseconds(static_cast<long>(dt * 1e6));
             std::this_thread::sleep_until(next);
         }
     }
+    if (!shotFile.empty()) screenshot(shotFile);
     director->end();
     director->mainLoop(dt);
     engine::logTag("host", "stopped after %ld frames, %.2f s", frames, director->getTotalTime());

@@ -33,6 +33,8 @@ class Layout : public Widget {
         bgEnd_ = end;
     }
     const Color3B& getBackGroundColor() const { return bgColor_; }
+    const Color3B& getBackGroundStartColor() const { return bgStart_; }
+    const Color3B& getBackGroundEndColor() const { return bgEnd_; }
     void setBackGroundColorOpacity(uint8_t o) { bgOpacity_ = o; }
     uint8_t getBackGroundColorOpacity() const { return bgOpacity_; }
     // The image is kept by name (a file, or a frame for PLIST).

@@ -318,7 +318,7 @@ void BaseGameLayer::shareSnapshot(engine::Ref* sender) {
         engine::RenderTexture::create(static_cast<int>(size.width), static_cast<int>(size.height));
     if (!scene || !rt) return;
     rt->begin();
-    scene->visit([rt](engine::Node* n) { rt->recordVisit(n); });
+    scene->visit();
     rt->end();
     if (!rt->saveToFile("screenShot.png")) return;
     std::string file = engine::FileUtils::getInstance()->getWritablePath() + "screenShot.png";

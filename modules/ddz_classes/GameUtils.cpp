@@ -70,7 +70,7 @@ bool GameUtils::getScreenData(std::string& fileName) {
         engine::RenderTexture::create(static_cast<int>(size.width), static_cast<int>(size.height));
     if (!rt) return false;
     rt->begin();
-    scene->visit([rt](engine::Node* n) { rt->recordVisit(n); });
+    scene->visit();
     rt->end();
     char name[64];
     time_t now = time(nullptr);

@@ -14,7 +14,7 @@ bool FISHGameUtils::getScreenData(std::string& out) {
         engine::RenderTexture::create(static_cast<int>(size.width), static_cast<int>(size.height));
     if (!scene || !canvas) return false;
     canvas->begin();
-    scene->visit([canvas](engine::Node* n) { canvas->recordVisit(n); });
+    scene->visit();
     canvas->end();
     time_t now = time(nullptr);
     tm local{};

@@ -468,9 +468,7 @@ TEST_F(NodeKindsTest, RenderTextureSavesAnImageOfItsSize) {
     RenderTexture* rt = RenderTexture::create(24, 10);
     ASSERT_NE(rt, nullptr);
     rt->beginWithClear(1, 0, 0, 1);
-    rt->recordVisit(Node::create());
     rt->end();
-    EXPECT_EQ(rt->getVisitCount(), 1);
     ASSERT_TRUE(rt->saveToFile("shot.png"));
     Image img;
     ASSERT_TRUE(img.initWithImageFile(FileUtils::getInstance()->getWritablePath() + "shot.png"));
