@@ -8,6 +8,7 @@
 
 #include "engine/Menu.h"
 #include "modules/ddz_classes/BaseGameLayer.h"
+#include "modules/ddz_classes/CardRules.h"
 #include "modules/ddz_classes/CardSprites.h"
 #include "modules/ddz_classes/CardUtils.h"
 #include "modules/ddz_classes/GameScene.h"
@@ -224,6 +225,51 @@ TEST_F(DdzRoomTest, ClassicHandsOverTcpSettleThroughTheHooksAndTheNextHandFollow
     const int seat = t->getOwnSeat();
     EXPECT_NE(t->getSeatUserId((seat + 1) % 3), 0);  // two computer players seated
     EXPECT_NE(t->getSeatUserId((seat + 2) % 3), 0);
+
+    // a chat phrase comes back from the table to the own avatar
+    auto* chat = new protocol::RMessageWrapper();
+    chat->set_messagetype(protocol::RMessageWrapper::RGameMessage);
+    chat->mutable_gamemessage()->set_userid(kUser);
+    chat->mutable_gamemessage()->set_content("");
+    chat->mutable_gamemessage()->set_contentidx(2);
+    chat->mutable_gamemessage()->set_gender(0);
+    chat->mutable_gamemessage()->set_sender("me");
+    NetworkManager::sharedNetworkManager()->sendRoom(chat);
+    ASSERT_TRUE(testsupport::stepUntil([&] { return t->getChildByTag(455) != nullptr; }, 600));
+
+    // a play that does not beat, sent past the table's own check, is refused as a pass
+    int lowest = 0;
+    ASSERT_TRUE(testsupport::stepUntil(
+        [&] {
+            if (button(t, 442) && !t->target().empty()) {
+                lowest = 0;
+                for (int s = 0; s < CardUtils::kHandSlots; ++s) {
+                    int c = t->getHand()[s];
+                    if (c != 0 &&
+                        (lowest == 0 || CardUtils::getCardCaclPoint(c) < CardUtils::getCardCaclPoint(lowest)))
+                        lowest = c;
+                }
+                if (!CardRules::canDayu(t->target(), {lowest})) return true;
+            }
+            act(t);
+            return false;
+        },
+        20000));
+    const int before = handSize(t);
+    auto* bad = new protocol::RMessageWrapper();
+    bad->set_messagetype(protocol::RMessageWrapper::RCardRequest);
+    bad->mutable_cardrequest()->set_positionid(seat);
+    bad->mutable_cardrequest()->set_tableid(t->getTableId());
+    bad->mutable_cardrequest()->set_cardrequesttype(protocol::RCardRequest::CARD_CHU);
+    bad->mutable_cardrequest()->mutable_cardchu()->add_card(lowest);
+    NetworkManager::sharedNetworkManager()->sendRoom(bad);
+    ASSERT_TRUE(
+        testsupport::stepUntil([&] { return t->getChildByTag(434) != nullptr && !button(t, 442); }, 600));
+    EXPECT_EQ(handSize(t), before);
+    bool held = false;
+    for (int s = 0; s < CardUtils::kHandSlots; ++s) held = held || t->getHand()[s] == lowest;
+    EXPECT_TRUE(held);
+
     ASSERT_TRUE(playUntilSettled(1));
     ASSERT_EQ(table(), t);
     ASSERT_EQ(service.changeCount(), 1u);
@@ -241,6 +287,14 @@ TEST_F(DdzRoomTest, ClassicHandsOverTcpSettleThroughTheHooksAndTheNextHandFollow
     EXPECT_EQ(t->getTableId(), tableId);
     ASSERT_TRUE(playUntilSettled(2));
     EXPECT_EQ(service.changeCount(), 2u);
+
+    // another table: new computer players, a new deal
+    ASSERT_TRUE(testsupport::stepUntil([&] { return !t->isPlaying(); }, 600));
+    const int before2 = t->getSeatUserId((t->getOwnSeat() + 1) % 3);
+    t->changetable();
+    ASSERT_TRUE(testsupport::stepUntil([&] { return t->isPlaying() && handSize(t) == 17; }, 1200));
+    EXPECT_NE(t->getTableId(), tableId);
+    EXPECT_NE(t->getSeatUserId((t->getOwnSeat() + 1) % 3), before2);
 }
 
 TEST_F(DdzRoomTest, WildCardHandOverTheWebSocketWithAReconnectionMidHand) {
