@@ -12,6 +12,7 @@
 #include "modules/ddz_classes/protocol/RoomFrameReader.h"
 #include "modules/ddz_classes/protocol/RoomMessage.pb.h"
 #include "tools/room_peer/RoomPeer.h"
+#include "tools/rooms/DdzRules.h"
 #include "tools/rooms/DdzRoomServer.h"
 #include "tools/rooms/HoldemRoomServer.h"
 
@@ -165,6 +166,84 @@ TEST(DdzWireTest, CallingFollowsTheSeatsAndIgnoresDecisionsOutOfTurn) {
     EXPECT_EQ(end.robendresult().robendtype(), protocol::RRobEndResult::ROB_OK);
     EXPECT_EQ(end.robendresult().dipai().card_size(), 3);
     EXPECT_FALSE(end.robendresult().has_laizi());  // zone 5 plays the classic rules
+}
+
+// A wild-card play that reads two ways: the server offers the readings and plays the one chosen.
+TEST(DdzWireTest, AWildPlayOfTwoReadingsIsChosenAndPlayedAsChosen) {
+    tools::DdzRoomServer::Options o = quick();
+    o.wildZones = {6};
+    o.seed = 11;  // a deal where the player becomes the landlord
+    tools::DdzRoomServer server(tools::RoomHooks(), o);
+    ASSERT_TRUE(server.start());
+    DdzPeer peer(server.tcpPort());
+    peer.write(roompeer::encodeFrame(
+        "messagetype: REnterRequest enterrequest { userid: 77 dubo: 1 peerid: 6 roomId: -1 matchId: 0 }"));
+    RMessageWrapper entered = peer.nextOf(RMessageWrapper::REnterResult);
+    const int me = entered.enterresult().positionid();
+    const std::string seat =
+        " positionid: " + std::to_string(me) + " tableid: " + std::to_string(entered.enterresult().tableid());
+    RMessageWrapper deal = peer.nextOf(RMessageWrapper::RBeginCardResult);
+    std::vector<int> hand(deal.begincardresult().cards().begin(), deal.begincardresult().cards().end());
+    // calls and robs at every own turn (seat 0 asks first)
+    if (me == 0)
+        peer.write(roompeer::encodeFrame("messagetype: RRobRequest robrequest {" + seat + " rob: true }"));
+    RMessageWrapper m;
+    for (m = peer.next(); m.has_messagetype() && m.messagetype() != RMessageWrapper::RRobEndResult;
+         m = peer.next())
+        if (m.messagetype() == RMessageWrapper::RRobActionResult && !m.robactionresult().isend() &&
+            m.robactionresult().nextpositionid() == me)
+            peer.write(
+                roompeer::encodeFrame("messagetype: RRobRequest robrequest {" + seat + " rob: true }"));
+    ASSERT_EQ(m.robendresult().robpositionid(), me) << "the seed no longer makes the player the landlord";
+    const int wild = m.robendresult().laizi();
+    ASSERT_GT(wild, 0);
+    for (int c : m.robendresult().dipai().card()) hand.push_back(c);
+    peer.write(roompeer::encodeFrame("messagetype: RDouble doublerequest {" + seat + " doubled: false }"));
+    ASSERT_EQ(peer.nextOf(RMessageWrapper::RDizhuChupai).dizhuchupai().positionid(), me);
+
+    // a lead of up to five cards with a wild card among them that reads at least two ways
+    std::vector<int> play;
+    std::vector<tools::DdzReading> readings;
+    const int n = static_cast<int>(hand.size());
+    for (int mask = 1; mask < (1 << n) && readings.size() < 2; ++mask) {
+        if (__builtin_popcount(static_cast<unsigned>(mask)) > 5) continue;
+        play.clear();
+        for (int i = 0; i < n; ++i)
+            if (mask & (1 << i)) play.push_back(hand[static_cast<size_t>(i)]);
+        readings = tools::ddzPlayableReadings(hand, play, wild, true, nullptr);
+    }
+    ASSERT_GE(readings.size(), 2u) << "the seed no longer deals such a play";
+    std::string chu;
+    for (int c : play) chu += " card: " + std::to_string(c);
+    peer.write(roompeer::encodeFrame("messagetype: RCardRequest cardrequest {" + seat +
+                                     " cardrequesttype: CARD_CHU cardchu {" + chu + " } }"));
+    RMessageWrapper select = peer.nextOf(RMessageWrapper::RCardTypeSelect);
+    ASSERT_EQ(select.messagetype(), RMessageWrapper::RCardTypeSelect);
+    ASSERT_EQ(select.cardtypeselect().cardchu_size(), static_cast<int>(readings.size()));
+    // each reading pairs the card as read with the card of the hand
+    const protocol::RCards& second = select.cardtypeselect().cardchu(1);
+    ASSERT_EQ(second.card_size(), static_cast<int>(play.size() * 2));
+    std::vector<int> asRead;
+    std::vector<int> fromHand;
+    for (int i = 0; i < second.card_size(); i += 2) {
+        asRead.push_back(second.card(i));
+        fromHand.push_back(second.card(i + 1));
+    }
+    EXPECT_TRUE(tools::ddzSameCards(fromHand, play));
+    std::string read;
+    for (int c : asRead) read += " card: " + std::to_string(c);
+    peer.write(roompeer::encodeFrame("messagetype: RCardRequest cardrequest {" + seat +
+                                     " cardrequesttype: CARD_CHU cardchu {" + read + " } }"));
+    RMessageWrapper played = peer.nextOf(RMessageWrapper::RCardActionResult);
+    ASSERT_EQ(played.messagetype(), RMessageWrapper::RCardActionResult);
+    const protocol::RCardActionResult& r = played.cardactionresult();
+    EXPECT_EQ(r.positionid(), me);
+    EXPECT_EQ(r.cardactiontype(), protocol::RCardActionResult::CARD_CHU);
+    EXPECT_TRUE(r.isfirstcard());
+    EXPECT_TRUE(
+        tools::ddzSameCards(std::vector<int>(r.cardchu().card().begin(), r.cardchu().card().end()), play));
+    EXPECT_EQ(r.cardtype(), tools::ddzServerCardType(readings[1].type));
+    EXPECT_EQ(r.tableid(), n - static_cast<int>(play.size()));  // the cards the player has left
 }
 
 // A WebSocket peer of the hold'em server.
