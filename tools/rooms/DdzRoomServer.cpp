@@ -10,10 +10,7 @@
 #include <random>
 #include <vector>
 
-#include "modules/ddz_classes/CardPhase.h"
 #include "modules/ddz_classes/CardRules.h"
-#include "modules/ddz_classes/LaiziCardPhase.h"
-#include "modules/ddz_classes/LaiziCardRules.h"
 #include "modules/ddz_classes/protocol/RoomFrameReader.h"
 #include "modules/ddz_classes/protocol/RoomMessage.pb.h"
 #include "tools/rooms/DdzRules.h"
@@ -237,7 +234,12 @@ class DdzRoomServer::Impl {
                 link.userId = user;
                 t->seats[t->human].conn = conn;
                 sendReconnect(*t);
-                if (t->turnSeat() == t->human) schedule(*t, timeoutFor(*t));
+                // The table asks no double of a returning player: it is taken as declined.
+                if (t->phase == Phase::Doubling && t->doubled[t->human] < 0) {
+                    decideDouble(*t, t->human, false);
+                } else if (t->turnSeat() == t->human) {
+                    schedule(*t, timeoutFor(*t));
+                }
                 return;
             }
             if (t && t->seats[t->human].conn == conn) {

@@ -6,7 +6,6 @@
 #include <boost/beast/websocket.hpp>
 
 #include <deque>
-#include <future>
 #include <set>
 #include <vector>
 
@@ -314,20 +313,6 @@ void RoomNet::after(std::chrono::milliseconds delay, std::function<void()> fn) {
         if (ec || d->stopping) return;
         fn();
     });
-}
-
-void RoomNet::call(const std::function<void()>& fn) {
-    Impl* d = impl_.get();
-    if (!d->running || d->thread.get_id() == std::this_thread::get_id()) {
-        fn();
-        return;
-    }
-    std::promise<void> done;
-    net::post(d->ioc, [&] {
-        fn();
-        done.set_value();
-    });
-    done.get_future().wait();
 }
 
 }  // namespace tools

@@ -49,9 +49,6 @@ class RoomNet {
     // Runs fn on the network thread after the delay (0: as soon as possible). Timers still
     // pending at stop are dropped.
     void after(std::chrono::milliseconds delay, std::function<void()> fn);
-    // From any thread: runs fn on the network thread and waits for it (fn runs in place when
-    // the thread is not running).
-    void call(const std::function<void()>& fn);
 
     struct Impl;
 
