@@ -53,7 +53,12 @@ class RoomNet {
     struct Impl;
 
   private:
+    uint16_t listen(uint16_t port, const std::string& address, bool ws, bool text);
+
     std::shared_ptr<Impl> impl_;
 };
+
+// The seed of a server's random numbers: the one given, or one from the clock for 0.
+unsigned seedOrClock(unsigned seed);
 
 }  // namespace tools

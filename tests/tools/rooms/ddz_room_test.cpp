@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <mutex>
 
 #include "engine/Menu.h"
 #include "modules/ddz_classes/BaseGameLayer.h"
@@ -15,6 +14,7 @@
 #include "modules/ddz_classes/LaiziGameLayer.h"
 #include "modules/ddz_classes/protocol/NetworkManager.h"
 #include "tests/modules/ddz_classes/table/TableTestSupport.h"
+#include "tests/tools/rooms/RoomTestSupport.h"
 #include "tools/rooms/DdzRoomServer.h"
 
 namespace {
@@ -32,42 +32,6 @@ Zone* zoneOf(int id, int type) {
     if (std::find(list.begin(), list.end(), &z) == list.end()) list.push_back(&z);
     return &z;
 }
-
-// The game service's side of the hooks: one user and the coin changes applied to it.
-struct Service {
-    std::mutex lock;
-    long long coins = 5000;
-    std::vector<long long> changes;
-
-    tools::RoomHooks hooks() {
-        tools::RoomHooks h;
-        h.userById = [this](long long id) -> std::optional<tools::RoomUser> {
-            if (id != kUser) return std::nullopt;
-            std::lock_guard<std::mutex> l(lock);
-            tools::RoomUser u;
-            u.id = id;
-            u.nickname = "me";
-            u.coins = coins;
-            return u;
-        };
-        h.addCoins = [this](long long id, long long delta) {
-            if (id != kUser) return false;
-            std::lock_guard<std::mutex> l(lock);
-            coins += delta;
-            changes.push_back(delta);
-            return true;
-        };
-        return h;
-    }
-    long long now() {
-        std::lock_guard<std::mutex> l(lock);
-        return coins;
-    }
-    size_t changeCount() {
-        std::lock_guard<std::mutex> l(lock);
-        return changes.size();
-    }
-};
 
 tools::DdzRoomServer::Options quickOptions() {
     tools::DdzRoomServer::Options o;
@@ -217,7 +181,7 @@ class DdzRoomTest : public ddztest::RoomTableFixture {
 };
 
 TEST_F(DdzRoomTest, ClassicHandsOverTcpSettleThroughTheHooksAndTheNextHandFollows) {
-    Service service;
+    roomtest::FakeService service(kUser, "", 5000);
     startServer(service.hooks());
     BaseGameLayer* t = sit(17, server_->tcpAddress());
     ASSERT_NE(t, nullptr);
@@ -272,12 +236,12 @@ TEST_F(DdzRoomTest, ClassicHandsOverTcpSettleThroughTheHooksAndTheNextHandFollow
 
     ASSERT_TRUE(playUntilSettled(1));
     ASSERT_EQ(table(), t);
-    ASSERT_EQ(service.changeCount(), 1u);
-    EXPECT_NE(service.changes[0], 0);
-    EXPECT_EQ(service.now(), 5000 + service.changes[0]);
+    ASSERT_EQ(service.changes().size(), 1u);
+    EXPECT_NE(service.changes()[0], 0);
+    EXPECT_EQ(service.coins(), 5000 + service.changes()[0]);
     // the table shows the coins the service now holds
     ASSERT_TRUE(testsupport::stepUntil([&] { return !t->isPlaying(); }, 600));
-    EXPECT_EQ(CCEManager::getInstance()->getUser()->score, service.now());
+    EXPECT_EQ(CCEManager::getInstance()->getUser()->score, service.coins());
 
     // the restart offers the start button again; the next hand is dealt at the same table
     ASSERT_TRUE(waitForStart(t));
@@ -286,7 +250,7 @@ TEST_F(DdzRoomTest, ClassicHandsOverTcpSettleThroughTheHooksAndTheNextHandFollow
     ASSERT_TRUE(testsupport::stepUntil([&] { return t->isPlaying() && handSize(t) == 17; }, 1200));
     EXPECT_EQ(t->getTableId(), tableId);
     ASSERT_TRUE(playUntilSettled(2));
-    EXPECT_EQ(service.changeCount(), 2u);
+    EXPECT_EQ(service.changes().size(), 2u);
 
     // another table: new computer players, a new deal
     ASSERT_TRUE(testsupport::stepUntil([&] { return !t->isPlaying(); }, 600));
