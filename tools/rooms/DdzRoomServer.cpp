@@ -10,10 +10,7 @@
 #include <random>
 #include <vector>
 
-#include "modules/ddz_classes/CardPhase.h"
 #include "modules/ddz_classes/CardRules.h"
-#include "modules/ddz_classes/LaiziCardPhase.h"
-#include "modules/ddz_classes/LaiziCardRules.h"
 #include "modules/ddz_classes/protocol/RoomFrameReader.h"
 #include "modules/ddz_classes/protocol/RoomMessage.pb.h"
 #include "tools/rooms/DdzRules.h"
@@ -237,7 +234,12 @@ class DdzRoomServer::Impl {
                 link.userId = user;
                 t->seats[t->human].conn = conn;
                 sendReconnect(*t);
-                if (t->turnSeat() == t->human) schedule(*t, timeoutFor(*t));
+                // The table asks no double of a returning player: it is taken as declined.
+                if (t->phase == Phase::Doubling && t->doubled[t->human] < 0) {
+                    decideDouble(*t, t->human, false);
+                } else if (t->turnSeat() == t->human) {
+                    schedule(*t, timeoutFor(*t));
+                }
                 return;
             }
             if (t && t->seats[t->human].conn == conn) {
@@ -383,13 +385,7 @@ class DdzRoomServer::Impl {
         for (int i = 0; i < 3; ++i)
             if (i != t.human) fillJoin(r->mutable_otherplayer()->add_player(), t.seats[i], i);
         send(conn, m);
-        ++t.token;
-        const int id = t.id;
-        const unsigned token = t.token;
-        net_.after(ms(options_.thinkMs), [this, id, token] {
-            Table* tt = tableOf(id);
-            if (tt && tt->token == token) deal(*tt);
-        });
+        stepLater(t, options_.thinkMs, &Impl::deal);
     }
 
     void deal(Table& t) {
@@ -431,6 +427,17 @@ class DdzRoomServer::Impl {
     }
 
     // ---- turns ----
+
+    // The table's next step after the delay, unless something else has moved it on by then.
+    void stepLater(Table& t, int delay, void (Impl::*step)(Table&)) {
+        ++t.token;
+        const int id = t.id;
+        const unsigned token = t.token;
+        net_.after(ms(delay), [this, id, token, step] {
+            Table* tt = tableOf(id);
+            if (tt && tt->token == token) (this->*step)(*tt);
+        });
+    }
 
     int timeoutFor(const Table& t) const {
         const Seat& s = t.seats[t.turnSeat()];
@@ -524,13 +531,7 @@ class DdzRoomServer::Impl {
             nextTurn(t, -1);
             return;
         }
-        ++t.token;
-        const int id = t.id;
-        const unsigned token = t.token;
-        net_.after(ms(options_.thinkMs), [this, id, token] {
-            Table* tt = tableOf(id);
-            if (tt && tt->token == token) endCalling(*tt);
-        });
+        stepLater(t, options_.thinkMs, &Impl::endCalling);
     }
 
     void endCalling(Table& t) {
@@ -541,13 +542,7 @@ class DdzRoomServer::Impl {
         if (t.landlord < 0) {
             r->set_robendtype(protocol::RRobEndResult::ROB_FAIL);
             toHuman(t, m);
-            ++t.token;
-            const int id = t.id;
-            const unsigned token = t.token;
-            net_.after(ms(options_.thinkMs), [this, id, token] {
-                Table* tt = tableOf(id);
-                if (tt && tt->token == token) deal(*tt);
-            });
+            stepLater(t, options_.thinkMs, &Impl::deal);
             return;
         }
         t.bottomBet = ddzBottomMultiplier(t.bottom);
@@ -708,13 +703,7 @@ class DdzRoomServer::Impl {
         r->set_cardtype(ddzServerCardType(reading.type));
         toHuman(t, m);
         if (end) {
-            ++t.token;
-            const int id = t.id;
-            const unsigned token = t.token;
-            net_.after(ms(options_.thinkMs), [this, id, token] {
-                Table* tt = tableOf(id);
-                if (tt && tt->token == token) settle(*tt);
-            });
+            stepLater(t, options_.thinkMs, &Impl::settle);
             return;
         }
         t.turn = (seat + 1) % 3;

@@ -695,13 +695,20 @@ class HoldemRoomServer::Impl {
         return true;
     }
 
-    void returnUncalled(HTable& t) {
-        std::vector<long long> putIn(kSeats + 1, 0);
-        std::vector<bool> folded(kSeats + 1, true);
+    // What each seat has put in this hand, and who is out of it.
+    void ledger(const HTable& t, std::vector<long long>& putIn, std::vector<bool>& folded) const {
+        putIn.assign(kSeats + 1, 0);
+        folded.assign(kSeats + 1, true);
         for (int s = 1; s <= kSeats; ++s) {
             putIn[static_cast<size_t>(s)] = t.seats[s].total;
             folded[static_cast<size_t>(s)] = !live(t.seats[s]);
         }
+    }
+
+    void returnUncalled(HTable& t) {
+        std::vector<long long> putIn;
+        std::vector<bool> folded;
+        ledger(t, putIn, folded);
         for (int s = 1; s <= kSeats; ++s) {
             const long long back = uncalledExcess(putIn, folded, s);
             if (back > 0) {
@@ -715,12 +722,9 @@ class HoldemRoomServer::Impl {
     }
 
     std::vector<Pot> potsNow(const HTable& t) const {
-        std::vector<long long> putIn(kSeats + 1, 0);
-        std::vector<bool> folded(kSeats + 1, true);
-        for (int s = 1; s <= kSeats; ++s) {
-            putIn[static_cast<size_t>(s)] = t.seats[s].total;
-            folded[static_cast<size_t>(s)] = !live(t.seats[s]);
-        }
+        std::vector<long long> putIn;
+        std::vector<bool> folded;
+        ledger(t, putIn, folded);
         return buildPots(putIn, folded);
     }
 

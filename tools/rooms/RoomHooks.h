@@ -22,7 +22,8 @@ struct RoomHooks {
     // Doudizhu: the key is the user id the client puts in its enter and change-table requests.
     std::function<std::optional<RoomUser>(long long userId)> userById;
     // Hold'em: the key is the session token of the WebSocket address (the text after
-    // ";jsessionid=" up to "?", "/" or ";").
+    // ";jsessionid=" up to "?", "/" or ";"). Without this hook a token of digits is taken as the
+    // user id (any other token as user 1).
     std::function<std::optional<RoomUser>(const std::string& session)> userBySession;
     // Applies a settled coin change to the user (ids as returned above). False when the user is
     // unknown; the server then keeps the change in its own count.

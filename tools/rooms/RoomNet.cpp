@@ -6,7 +6,6 @@
 #include <boost/beast/websocket.hpp>
 
 #include <deque>
-#include <future>
 #include <set>
 #include <vector>
 
@@ -234,8 +233,18 @@ RoomNet::~RoomNet() {
 }
 
 uint16_t RoomNet::listenTcp(uint16_t port, const std::string& address) {
+    return listen(port, address, false, false);
+}
+
+uint16_t RoomNet::listenWs(uint16_t port, bool textFrames, const std::string& address) {
+    return listen(port, address, true, textFrames);
+}
+
+uint16_t RoomNet::listen(uint16_t port, const std::string& address, bool ws, bool text) {
     Impl::Listener l;
     l.acceptor = std::make_unique<tcp::acceptor>(impl_->ioc);
+    l.ws = ws;
+    l.text = text;
     try {
         uint16_t bound = testservers::listenOn(*l.acceptor, address, port);
         impl_->listeners.push_back(std::move(l));
@@ -245,18 +254,9 @@ uint16_t RoomNet::listenTcp(uint16_t port, const std::string& address) {
     }
 }
 
-uint16_t RoomNet::listenWs(uint16_t port, bool textFrames, const std::string& address) {
-    Impl::Listener l;
-    l.acceptor = std::make_unique<tcp::acceptor>(impl_->ioc);
-    l.ws = true;
-    l.text = textFrames;
-    try {
-        uint16_t bound = testservers::listenOn(*l.acceptor, address, port);
-        impl_->listeners.push_back(std::move(l));
-        return bound;
-    } catch (const std::exception&) {
-        return 0;
-    }
+unsigned seedOrClock(unsigned seed) {
+    return seed != 0 ? seed
+                     : static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
 }
 
 void RoomNet::start() {
@@ -314,20 +314,6 @@ void RoomNet::after(std::chrono::milliseconds delay, std::function<void()> fn) {
         if (ec || d->stopping) return;
         fn();
     });
-}
-
-void RoomNet::call(const std::function<void()>& fn) {
-    Impl* d = impl_.get();
-    if (!d->running || d->thread.get_id() == std::this_thread::get_id()) {
-        fn();
-        return;
-    }
-    std::promise<void> done;
-    net::post(d->ioc, [&] {
-        fn();
-        done.set_value();
-    });
-    done.get_future().wait();
 }
 
 }  // namespace tools

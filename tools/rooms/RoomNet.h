@@ -49,14 +49,16 @@ class RoomNet {
     // Runs fn on the network thread after the delay (0: as soon as possible). Timers still
     // pending at stop are dropped.
     void after(std::chrono::milliseconds delay, std::function<void()> fn);
-    // From any thread: runs fn on the network thread and waits for it (fn runs in place when
-    // the thread is not running).
-    void call(const std::function<void()>& fn);
 
     struct Impl;
 
   private:
+    uint16_t listen(uint16_t port, const std::string& address, bool ws, bool text);
+
     std::shared_ptr<Impl> impl_;
 };
+
+// The seed of a server's random numbers: the one given, or one from the clock for 0.
+unsigned seedOrClock(unsigned seed);
 
 }  // namespace tools

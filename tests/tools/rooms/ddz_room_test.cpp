@@ -4,16 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <mutex>
 
 #include "engine/Menu.h"
 #include "modules/ddz_classes/BaseGameLayer.h"
+#include "modules/ddz_classes/CardRules.h"
 #include "modules/ddz_classes/CardSprites.h"
 #include "modules/ddz_classes/CardUtils.h"
 #include "modules/ddz_classes/GameScene.h"
 #include "modules/ddz_classes/LaiziGameLayer.h"
 #include "modules/ddz_classes/protocol/NetworkManager.h"
 #include "tests/modules/ddz_classes/table/TableTestSupport.h"
+#include "tests/tools/rooms/RoomTestSupport.h"
 #include "tools/rooms/DdzRoomServer.h"
 
 namespace {
@@ -31,42 +32,6 @@ Zone* zoneOf(int id, int type) {
     if (std::find(list.begin(), list.end(), &z) == list.end()) list.push_back(&z);
     return &z;
 }
-
-// The game service's side of the hooks: one user and the coin changes applied to it.
-struct Service {
-    std::mutex lock;
-    long long coins = 5000;
-    std::vector<long long> changes;
-
-    tools::RoomHooks hooks() {
-        tools::RoomHooks h;
-        h.userById = [this](long long id) -> std::optional<tools::RoomUser> {
-            if (id != kUser) return std::nullopt;
-            std::lock_guard<std::mutex> l(lock);
-            tools::RoomUser u;
-            u.id = id;
-            u.nickname = "me";
-            u.coins = coins;
-            return u;
-        };
-        h.addCoins = [this](long long id, long long delta) {
-            if (id != kUser) return false;
-            std::lock_guard<std::mutex> l(lock);
-            coins += delta;
-            changes.push_back(delta);
-            return true;
-        };
-        return h;
-    }
-    long long now() {
-        std::lock_guard<std::mutex> l(lock);
-        return coins;
-    }
-    size_t changeCount() {
-        std::lock_guard<std::mutex> l(lock);
-        return changes.size();
-    }
-};
 
 tools::DdzRoomServer::Options quickOptions() {
     tools::DdzRoomServer::Options o;
@@ -216,7 +181,7 @@ class DdzRoomTest : public ddztest::RoomTableFixture {
 };
 
 TEST_F(DdzRoomTest, ClassicHandsOverTcpSettleThroughTheHooksAndTheNextHandFollows) {
-    Service service;
+    roomtest::FakeService service(kUser, "", 5000);
     startServer(service.hooks());
     BaseGameLayer* t = sit(17, server_->tcpAddress());
     ASSERT_NE(t, nullptr);
@@ -224,14 +189,59 @@ TEST_F(DdzRoomTest, ClassicHandsOverTcpSettleThroughTheHooksAndTheNextHandFollow
     const int seat = t->getOwnSeat();
     EXPECT_NE(t->getSeatUserId((seat + 1) % 3), 0);  // two computer players seated
     EXPECT_NE(t->getSeatUserId((seat + 2) % 3), 0);
+
+    // a chat phrase comes back from the table to the own avatar
+    auto* chat = new protocol::RMessageWrapper();
+    chat->set_messagetype(protocol::RMessageWrapper::RGameMessage);
+    chat->mutable_gamemessage()->set_userid(kUser);
+    chat->mutable_gamemessage()->set_content("");
+    chat->mutable_gamemessage()->set_contentidx(2);
+    chat->mutable_gamemessage()->set_gender(0);
+    chat->mutable_gamemessage()->set_sender("me");
+    NetworkManager::sharedNetworkManager()->sendRoom(chat);
+    ASSERT_TRUE(testsupport::stepUntil([&] { return t->getChildByTag(455) != nullptr; }, 600));
+
+    // a play that does not beat, sent past the table's own check, is refused as a pass
+    int lowest = 0;
+    ASSERT_TRUE(testsupport::stepUntil(
+        [&] {
+            if (button(t, 442) && !t->target().empty()) {
+                lowest = 0;
+                for (int s = 0; s < CardUtils::kHandSlots; ++s) {
+                    int c = t->getHand()[s];
+                    if (c != 0 &&
+                        (lowest == 0 || CardUtils::getCardCaclPoint(c) < CardUtils::getCardCaclPoint(lowest)))
+                        lowest = c;
+                }
+                if (!CardRules::canDayu(t->target(), {lowest})) return true;
+            }
+            act(t);
+            return false;
+        },
+        20000));
+    const int before = handSize(t);
+    auto* bad = new protocol::RMessageWrapper();
+    bad->set_messagetype(protocol::RMessageWrapper::RCardRequest);
+    bad->mutable_cardrequest()->set_positionid(seat);
+    bad->mutable_cardrequest()->set_tableid(t->getTableId());
+    bad->mutable_cardrequest()->set_cardrequesttype(protocol::RCardRequest::CARD_CHU);
+    bad->mutable_cardrequest()->mutable_cardchu()->add_card(lowest);
+    NetworkManager::sharedNetworkManager()->sendRoom(bad);
+    ASSERT_TRUE(
+        testsupport::stepUntil([&] { return t->getChildByTag(434) != nullptr && !button(t, 442); }, 600));
+    EXPECT_EQ(handSize(t), before);
+    bool held = false;
+    for (int s = 0; s < CardUtils::kHandSlots; ++s) held = held || t->getHand()[s] == lowest;
+    EXPECT_TRUE(held);
+
     ASSERT_TRUE(playUntilSettled(1));
     ASSERT_EQ(table(), t);
-    ASSERT_EQ(service.changeCount(), 1u);
-    EXPECT_NE(service.changes[0], 0);
-    EXPECT_EQ(service.now(), 5000 + service.changes[0]);
+    ASSERT_EQ(service.changes().size(), 1u);
+    EXPECT_NE(service.changes()[0], 0);
+    EXPECT_EQ(service.coins(), 5000 + service.changes()[0]);
     // the table shows the coins the service now holds
     ASSERT_TRUE(testsupport::stepUntil([&] { return !t->isPlaying(); }, 600));
-    EXPECT_EQ(CCEManager::getInstance()->getUser()->score, service.now());
+    EXPECT_EQ(CCEManager::getInstance()->getUser()->score, service.coins());
 
     // the restart offers the start button again; the next hand is dealt at the same table
     ASSERT_TRUE(waitForStart(t));
@@ -240,7 +250,15 @@ TEST_F(DdzRoomTest, ClassicHandsOverTcpSettleThroughTheHooksAndTheNextHandFollow
     ASSERT_TRUE(testsupport::stepUntil([&] { return t->isPlaying() && handSize(t) == 17; }, 1200));
     EXPECT_EQ(t->getTableId(), tableId);
     ASSERT_TRUE(playUntilSettled(2));
-    EXPECT_EQ(service.changeCount(), 2u);
+    EXPECT_EQ(service.changes().size(), 2u);
+
+    // another table: new computer players, a new deal
+    ASSERT_TRUE(testsupport::stepUntil([&] { return !t->isPlaying(); }, 600));
+    const int before2 = t->getSeatUserId((t->getOwnSeat() + 1) % 3);
+    t->changetable();
+    ASSERT_TRUE(testsupport::stepUntil([&] { return t->isPlaying() && handSize(t) == 17; }, 1200));
+    EXPECT_NE(t->getTableId(), tableId);
+    EXPECT_NE(t->getSeatUserId((t->getOwnSeat() + 1) % 3), before2);
 }
 
 TEST_F(DdzRoomTest, WildCardHandOverTheWebSocketWithAReconnectionMidHand) {

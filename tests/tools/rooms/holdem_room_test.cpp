@@ -3,8 +3,6 @@
 // showdown, a tip, the heartbeat and standing up with the chips going back to the coins.
 #include <gtest/gtest.h>
 
-#include <mutex>
-
 #include "app/CCEManager.h"
 #include "app/FunctionFactory.h"
 #include "app/GameLaunchers.h"
@@ -18,43 +16,13 @@
 #include "modules/holdem/DZPKGameNormalController.h"
 #include "modules/holdem/DZPKHelpers.h"
 #include "tests/support/TestSupport.h"
+#include "tests/tools/rooms/RoomTestSupport.h"
 #include "tools/rooms/HoldemRoomServer.h"
 
 namespace {
 
 constexpr float kDt = 0.25f;
 constexpr long long kUser = 11;
-
-struct Service {
-    std::mutex lock;
-    long long coins = 10000;
-    std::vector<long long> changes;
-
-    tools::RoomHooks hooks() {
-        tools::RoomHooks h;
-        h.userBySession = [this](const std::string& session) -> std::optional<tools::RoomUser> {
-            if (session != "TOK") return std::nullopt;
-            std::lock_guard<std::mutex> l(lock);
-            tools::RoomUser u;
-            u.id = kUser;
-            u.nickname = "Me";
-            u.coins = coins;
-            return u;
-        };
-        h.addCoins = [this](long long id, long long delta) {
-            if (id != kUser) return false;
-            std::lock_guard<std::mutex> l(lock);
-            coins += delta;
-            changes.push_back(delta);
-            return true;
-        };
-        return h;
-    }
-    long long now() {
-        std::lock_guard<std::mutex> l(lock);
-        return coins;
-    }
-};
 
 class HoldemRoomTest : public testsupport::EngineTest {
   protected:
@@ -112,7 +80,7 @@ class HoldemRoomTest : public testsupport::EngineTest {
         return testsupport::stepUntil(pred, frames, 1.0f / 60);
     }
 
-    Service service_;
+    roomtest::FakeService service_{kUser, "TOK", 10000};
     std::unique_ptr<tools::HoldemRoomServer> server_;
     Zone zone_;
     std::vector<Zone*> savedZones_;
@@ -125,7 +93,7 @@ TEST_F(HoldemRoomTest, AllInHandWithASidePotToTheShowdownThenTipAndStandUp) {
     ASSERT_TRUE(step(
         [&] { return table_->m_players.size() == 5 && table_->Self() && table_->Self()->chips == 2000; }));
     EXPECT_EQ(table_->Self()->seat, 1);
-    EXPECT_EQ(service_.now(), 8000);
+    EXPECT_EQ(service_.coins(), 8000);
 
     // the blinds go in; on the own turn the last raise item is the whole stack
     ASSERT_TRUE(step([&] { return node("actionTab")->isVisible(); }));
@@ -165,7 +133,7 @@ TEST_F(HoldemRoomTest, AllInHandWithASidePotToTheShowdownThenTipAndStandUp) {
     ASSERT_TRUE(step([&] { return table_->Self()->chips == 8980; }));
     table_->onButton("standup");
     ASSERT_TRUE(step([&] { return table_->Self()->seat == -1; }));
-    ASSERT_TRUE(step([&] { return service_.now() == 8000 + 8980; }));
+    ASSERT_TRUE(step([&] { return service_.coins() == 8000 + 8980; }));
 }
 
 }  // namespace

@@ -1,0 +1,56 @@
+// The game service's side of the room servers' hooks in tests: one user, known by id and by
+// session token, and the coin changes applied to it.
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "tools/rooms/RoomHooks.h"
+
+namespace roomtest {
+
+struct FakeService {
+    FakeService(long long id, std::string session, long long coins)
+        : id_(id), session_(std::move(session)), coins_(coins) {}
+
+    tools::RoomHooks hooks() {
+        tools::RoomHooks h;
+        h.userById = [this](long long id) { return id == id_ ? user() : std::nullopt; };
+        h.userBySession = [this](const std::string& s) { return s == session_ ? user() : std::nullopt; };
+        h.addCoins = [this](long long id, long long delta) {
+            if (id != id_) return false;
+            std::lock_guard<std::mutex> l(lock_);
+            coins_ += delta;
+            changes_.push_back(delta);
+            return true;
+        };
+        return h;
+    }
+    long long coins() {
+        std::lock_guard<std::mutex> l(lock_);
+        return coins_;
+    }
+    std::vector<long long> changes() {
+        std::lock_guard<std::mutex> l(lock_);
+        return changes_;
+    }
+
+  private:
+    std::optional<tools::RoomUser> user() {
+        std::lock_guard<std::mutex> l(lock_);
+        tools::RoomUser u;
+        u.id = id_;
+        u.nickname = "Me";
+        u.coins = coins_;
+        return u;
+    }
+
+    const long long id_;
+    const std::string session_;
+    std::mutex lock_;
+    long long coins_;
+    std::vector<long long> changes_;
+};
+
+}  // namespace roomtest

@@ -1,0 +1,340 @@
+// The room servers against raw peers on 127.0.0.1: what they answer, and that a bad message
+// neither stops them nor reaches the game.
+#include <gtest/gtest.h>
+#include <rapidjson/document.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/websocket.hpp>
+
+#include "modules/ddz_classes/protocol/RoomFrameReader.h"
+#include "modules/ddz_classes/protocol/RoomMessage.pb.h"
+#include "tools/room_peer/RoomPeer.h"
+#include "tools/rooms/DdzRules.h"
+#include "tools/rooms/DdzRoomServer.h"
+#include "tools/rooms/HoldemRoomServer.h"
+
+namespace {
+
+namespace net = boost::asio;
+namespace beast = boost::beast;
+using tcp = net::ip::tcp;
+using protocol::RMessageWrapper;
+
+void readTimeout(tcp::socket& s, int seconds) {
+    timeval tv{seconds, 0};
+    setsockopt(s.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+}
+
+// A plain TCP peer of the Doudizhu server.
+class DdzPeer {
+  public:
+    explicit DdzPeer(uint16_t port) : socket_(io_) {
+        socket_.connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), port));
+        readTimeout(socket_, 5);
+    }
+    void write(const std::string& bytes) { net::write(socket_, net::buffer(bytes)); }
+    // The next envelope; type 0 (a default envelope) when the server closed or went quiet.
+    RMessageWrapper next() {
+        while (frames_.empty()) {
+            char buf[4096];
+            beast::error_code ec;
+            size_t n = socket_.read_some(net::buffer(buf), ec);
+            if (ec || n == 0) return RMessageWrapper();
+            reader_.feed(buf, n, [&](const uint8_t* b, size_t len) {
+                RMessageWrapper m;
+                m.ParseFromArray(b, static_cast<int>(len));
+                frames_.push_back(m);
+            });
+        }
+        RMessageWrapper m = frames_.front();
+        frames_.erase(frames_.begin());
+        return m;
+    }
+    RMessageWrapper nextOf(RMessageWrapper::RMessageType type) {
+        for (int i = 0; i < 50; ++i) {
+            RMessageWrapper m = next();
+            if (!m.has_messagetype() || m.messagetype() == type) return m;
+        }
+        return RMessageWrapper();
+    }
+    bool closedByServer() {
+        char c;
+        beast::error_code ec;
+        for (;;) {
+            socket_.read_some(net::buffer(&c, 1), ec);
+            if (ec) return ec == net::error::eof || ec == net::error::connection_reset;
+        }
+    }
+
+  private:
+    net::io_context io_;
+    tcp::socket socket_;
+    RoomFrameReader reader_;
+    std::vector<RMessageWrapper> frames_;
+};
+
+tools::DdzRoomServer::Options quick() {
+    tools::DdzRoomServer::Options o;
+    o.seed = 3;
+    o.thinkMs = 0;
+    o.dealMs = 0;
+    o.turnTimeoutMs = 0;
+    return o;
+}
+
+const char* kEnter =
+    "messagetype: REnterRequest enterrequest { userid: 77 dubo: 1 peerid: 5 roomId: -1 matchId: 0 }";
+
+TEST(DdzWireTest, BadFramesAreSkippedAndTheNextFrameIsServed) {
+    tools::DdzRoomServer server(tools::RoomHooks(), quick());
+    ASSERT_TRUE(server.start());
+    DdzPeer peer(server.tcpPort());
+    // a body that does not parse, an empty frame, a play before sitting down, then the enter
+    // request; split inside its prefix and body
+    std::string enter = roompeer::encodeFrame(kEnter);
+    peer.write(std::string("\x03\xff\xff\xff", 4) + std::string("\x00", 1) +
+               roompeer::encodeFrame("messagetype: RCardRequest cardrequest { positionid: 0 tableid: 1 "
+                                     "cardrequesttype: CARD_PASS }") +
+               enter.substr(0, 1));
+    peer.write(enter.substr(1, 5));
+    peer.write(enter.substr(6));
+    RMessageWrapper m = peer.nextOf(RMessageWrapper::REnterResult);
+    ASSERT_EQ(m.messagetype(), RMessageWrapper::REnterResult);
+    const protocol::REnterResult& r = m.enterresult();
+    EXPECT_EQ(r.enterresulttype(), protocol::REnterResult::ROOMOK);
+    EXPECT_EQ(r.userid(), 77);
+    EXPECT_EQ(r.dubo(), 1);
+    ASSERT_EQ(r.otherplayer().player_size(), 2);
+    for (const auto& p : r.otherplayer().player()) EXPECT_NE(p.positionid(), r.positionid());
+    RMessageWrapper deal = peer.nextOf(RMessageWrapper::RBeginCardResult);
+    ASSERT_EQ(deal.messagetype(), RMessageWrapper::RBeginCardResult);
+    EXPECT_EQ(deal.begincardresult().cards_size(), 17);
+    EXPECT_EQ(deal.begincardresult().positionid(), r.positionid());
+}
+
+TEST(DdzWireTest, ABrokenStreamClosesThatConnectionOnly) {
+    tools::DdzRoomServer server(tools::RoomHooks(), quick());
+    ASSERT_TRUE(server.start());
+    DdzPeer broken(server.tcpPort());
+    broken.write(std::string("\xff\xff\xff\xff\x0f", 5));  // a prefix past the frame limit
+    EXPECT_TRUE(broken.closedByServer());
+    DdzPeer good(server.tcpPort());
+    good.write(roompeer::encodeFrame(kEnter));
+    EXPECT_EQ(good.nextOf(RMessageWrapper::REnterResult).enterresult().enterresulttype(),
+              protocol::REnterResult::ROOMOK);
+}
+
+TEST(DdzWireTest, CallingFollowsTheSeatsAndIgnoresDecisionsOutOfTurn) {
+    tools::DdzRoomServer server(tools::RoomHooks(), quick());
+    ASSERT_TRUE(server.start());
+    DdzPeer peer(server.tcpPort());
+    peer.write(roompeer::encodeFrame(kEnter));
+    RMessageWrapper entered = peer.nextOf(RMessageWrapper::REnterResult);
+    const int me = entered.enterresult().positionid();
+    const int table = entered.enterresult().tableid();
+    ASSERT_EQ(peer.nextOf(RMessageWrapper::RBeginCardResult).messagetype(),
+              RMessageWrapper::RBeginCardResult);
+    auto rob = [&](int seat, int tableId) {
+        peer.write(roompeer::encodeFrame(
+            "messagetype: RRobRequest robrequest { positionid: " + std::to_string(seat) +
+            " tableid: " + std::to_string(tableId) + " rob: true }"));
+    };
+    // another seat's decision and a wrong table are ignored
+    rob((me + 1) % 3, table);
+    rob(me, table + 50);
+    int expected = 0;
+    for (int decisions = 0; decisions < 4; ++decisions) {
+        if (expected == me) rob(me, table);
+        RMessageWrapper m = peer.next();
+        while (m.has_messagetype() && m.messagetype() != RMessageWrapper::RRobActionResult &&
+               m.messagetype() != RMessageWrapper::RRobEndResult)
+            m = peer.next();
+        ASSERT_TRUE(m.has_messagetype());
+        if (m.messagetype() == RMessageWrapper::RRobEndResult) break;
+        EXPECT_EQ(m.robactionresult().positionid(), expected);  // seat 0 first, then in turn
+        if (m.robactionresult().positionid() == me) {
+            EXPECT_TRUE(m.robactionresult().rob());
+        }
+        if (m.robactionresult().isend()) break;
+        expected = (expected + 1) % 3;
+    }
+    RMessageWrapper end = peer.nextOf(RMessageWrapper::RRobEndResult);
+    ASSERT_EQ(end.messagetype(), RMessageWrapper::RRobEndResult);
+    EXPECT_EQ(end.robendresult().robendtype(), protocol::RRobEndResult::ROB_OK);
+    EXPECT_EQ(end.robendresult().dipai().card_size(), 3);
+    EXPECT_FALSE(end.robendresult().has_laizi());  // zone 5 plays the classic rules
+}
+
+// A wild-card play that reads two ways: the server offers the readings and plays the one chosen.
+TEST(DdzWireTest, AWildPlayOfTwoReadingsIsChosenAndPlayedAsChosen) {
+    tools::DdzRoomServer::Options o = quick();
+    o.wildZones = {6};
+    o.seed = 11;  // a deal where the player becomes the landlord
+    tools::DdzRoomServer server(tools::RoomHooks(), o);
+    ASSERT_TRUE(server.start());
+    DdzPeer peer(server.tcpPort());
+    peer.write(roompeer::encodeFrame(
+        "messagetype: REnterRequest enterrequest { userid: 77 dubo: 1 peerid: 6 roomId: -1 matchId: 0 }"));
+    RMessageWrapper entered = peer.nextOf(RMessageWrapper::REnterResult);
+    const int me = entered.enterresult().positionid();
+    const std::string seat =
+        " positionid: " + std::to_string(me) + " tableid: " + std::to_string(entered.enterresult().tableid());
+    RMessageWrapper deal = peer.nextOf(RMessageWrapper::RBeginCardResult);
+    std::vector<int> hand(deal.begincardresult().cards().begin(), deal.begincardresult().cards().end());
+    // calls and robs at every own turn (seat 0 asks first)
+    if (me == 0)
+        peer.write(roompeer::encodeFrame("messagetype: RRobRequest robrequest {" + seat + " rob: true }"));
+    RMessageWrapper m;
+    for (m = peer.next(); m.has_messagetype() && m.messagetype() != RMessageWrapper::RRobEndResult;
+         m = peer.next())
+        if (m.messagetype() == RMessageWrapper::RRobActionResult && !m.robactionresult().isend() &&
+            m.robactionresult().nextpositionid() == me)
+            peer.write(
+                roompeer::encodeFrame("messagetype: RRobRequest robrequest {" + seat + " rob: true }"));
+    ASSERT_EQ(m.robendresult().robpositionid(), me) << "the seed no longer makes the player the landlord";
+    const int wild = m.robendresult().laizi();
+    ASSERT_GT(wild, 0);
+    for (int c : m.robendresult().dipai().card()) hand.push_back(c);
+    peer.write(roompeer::encodeFrame("messagetype: RDouble doublerequest {" + seat + " doubled: false }"));
+    ASSERT_EQ(peer.nextOf(RMessageWrapper::RDizhuChupai).dizhuchupai().positionid(), me);
+
+    // a lead of up to five cards with a wild card among them that reads at least two ways
+    std::vector<int> play;
+    std::vector<tools::DdzReading> readings;
+    const int n = static_cast<int>(hand.size());
+    for (int mask = 1; mask < (1 << n) && readings.size() < 2; ++mask) {
+        if (__builtin_popcount(static_cast<unsigned>(mask)) > 5) continue;
+        play.clear();
+        for (int i = 0; i < n; ++i)
+            if (mask & (1 << i)) play.push_back(hand[static_cast<size_t>(i)]);
+        readings = tools::ddzPlayableReadings(hand, play, wild, true, nullptr);
+    }
+    ASSERT_GE(readings.size(), 2u) << "the seed no longer deals such a play";
+    std::string chu;
+    for (int c : play) chu += " card: " + std::to_string(c);
+    peer.write(roompeer::encodeFrame("messagetype: RCardRequest cardrequest {" + seat +
+                                     " cardrequesttype: CARD_CHU cardchu {" + chu + " } }"));
+    RMessageWrapper select = peer.nextOf(RMessageWrapper::RCardTypeSelect);
+    ASSERT_EQ(select.messagetype(), RMessageWrapper::RCardTypeSelect);
+    ASSERT_EQ(select.cardtypeselect().cardchu_size(), static_cast<int>(readings.size()));
+    // each reading pairs the card as read with the card of the hand
+    const protocol::RCards& second = select.cardtypeselect().cardchu(1);
+    ASSERT_EQ(second.card_size(), static_cast<int>(play.size() * 2));
+    std::vector<int> asRead;
+    std::vector<int> fromHand;
+    for (int i = 0; i < second.card_size(); i += 2) {
+        asRead.push_back(second.card(i));
+        fromHand.push_back(second.card(i + 1));
+    }
+    EXPECT_TRUE(tools::ddzSameCards(fromHand, play));
+    std::string read;
+    for (int c : asRead) read += " card: " + std::to_string(c);
+    peer.write(roompeer::encodeFrame("messagetype: RCardRequest cardrequest {" + seat +
+                                     " cardrequesttype: CARD_CHU cardchu {" + read + " } }"));
+    RMessageWrapper played = peer.nextOf(RMessageWrapper::RCardActionResult);
+    ASSERT_EQ(played.messagetype(), RMessageWrapper::RCardActionResult);
+    const protocol::RCardActionResult& r = played.cardactionresult();
+    EXPECT_EQ(r.positionid(), me);
+    EXPECT_EQ(r.cardactiontype(), protocol::RCardActionResult::CARD_CHU);
+    EXPECT_TRUE(r.isfirstcard());
+    EXPECT_TRUE(
+        tools::ddzSameCards(std::vector<int>(r.cardchu().card().begin(), r.cardchu().card().end()), play));
+    EXPECT_EQ(r.cardtype(), tools::ddzServerCardType(readings[1].type));
+    EXPECT_EQ(r.tableid(), n - static_cast<int>(play.size()));  // the cards the player has left
+}
+
+// A WebSocket peer of the hold'em server.
+class HoldemPeer {
+  public:
+    HoldemPeer(uint16_t port, const std::string& target) : ws_(io_) {
+        tcp::socket& s = ws_.next_layer();
+        s.connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), port));
+        readTimeout(s, 5);
+        ws_.handshake("127.0.0.1", target);
+        ws_.text(true);
+    }
+    void write(const std::string& text) { ws_.write(net::buffer(text)); }
+    // The next message of that type (its parsed body); an empty object when the connection ends.
+    rapidjson::Document nextOf(int type) {
+        for (int i = 0; i < 200; ++i) {
+            beast::flat_buffer b;
+            beast::error_code ec;
+            ws_.read(b, ec);
+            rapidjson::Document d;
+            if (ec) {
+                d.SetObject();
+                return d;
+            }
+            std::string text = beast::buffers_to_string(b.data());
+            d.Parse(text.c_str());
+            if (d.IsObject() && d.HasMember("7") && d["7"].IsInt() && d["7"].GetInt() == type) return d;
+        }
+        rapidjson::Document d;
+        d.SetObject();
+        return d;
+    }
+
+  private:
+    net::io_context io_;
+    beast::websocket::stream<tcp::socket> ws_;
+};
+
+tools::HoldemRoomServer::Options quickHoldem() {
+    tools::HoldemRoomServer::Options o;
+    o.seed = 2;
+    o.thinkMs = 0;
+    o.streetMs = 0;
+    o.handPauseMs = 0;
+    o.turnTimeoutMs = 0;
+    return o;
+}
+
+TEST(HoldemWireTest, SeatsTheSessionsPlayerAndShrugsOffBadMessages) {
+    tools::HoldemRoomServer server(tools::RoomHooks(), quickHoldem());
+    ASSERT_TRUE(server.start());
+    HoldemPeer peer(server.port(), "/game/DZPokerSocketBean;jsessionid=42?v=1");
+    rapidjson::Document info = peer.nextOf(19);
+    ASSERT_TRUE(info.HasMember("4"));
+    EXPECT_EQ(info["4"].GetInt(), 1);
+    EXPECT_EQ(info["44"].GetInt(), 6);
+    EXPECT_EQ(info["33"].GetInt(), 5);
+    EXPECT_EQ(info["34"].GetInt(), 20);
+    EXPECT_EQ(info["9"].Size(), 4u);  // the computer players
+    rapidjson::Document buy = peer.nextOf(6);
+    EXPECT_EQ(buy["2"].GetInt(), 42);
+    EXPECT_EQ(buy["10"].GetInt(), 2000);
+    EXPECT_EQ(server.coinsOf(42), 8000);
+    for (const char* bad : {"not json", "[1,2]", "{\"7\":\"x\"}", "{\"7\":2,\"18\":9,\"19\":-5}",
+                            "{\"7\":2,\"18\":0,\"19\":\"lots\"}", "{\"7\":\"8\",\"14\":999999}", "{}"})
+        peer.write(bad);
+    // the heartbeat is answered (the client's ping carries its count as text)
+    peer.write("{\"7\":21,\"1\":\"1\"}");
+    rapidjson::Document ping = peer.nextOf(21);
+    EXPECT_TRUE(ping.HasMember("1"));
+    // player information and chat come back
+    peer.write("{\"7\":10,\"2\":42}");
+    rapidjson::Document player = peer.nextOf(10);
+    ASSERT_TRUE(player.HasMember("38"));
+    EXPECT_EQ(player["2"].GetInt(), 42);
+    peer.write("{\"7\":7,\"100\":0,\"103\":3,\"101\":999,\"102\":-1}");
+    rapidjson::Document msg = peer.nextOf(7);
+    ASSERT_TRUE(msg.HasMember("101"));
+    EXPECT_EQ(msg["101"].GetInt(), 42);  // the sender is the session's player, whatever it claims
+    EXPECT_EQ(msg["103"].GetInt(), 3);
+}
+
+TEST(HoldemWireTest, AnUnknownSessionIsToldAndClosed) {
+    tools::RoomHooks hooks;
+    hooks.userBySession = [](const std::string&) { return std::optional<tools::RoomUser>(); };
+    tools::HoldemRoomServer server(hooks, quickHoldem());
+    ASSERT_TRUE(server.start());
+    HoldemPeer peer(server.port(), "/game/DZPokerSocketBean;jsessionid=nobody?v=1");
+    rapidjson::Document alert = peer.nextOf(23);
+    ASSERT_TRUE(alert.HasMember("35"));
+    EXPECT_FALSE(peer.nextOf(19).HasMember("7"));  // closed: no room information
+}
+
+}  // namespace

@@ -1,0 +1,63 @@
+// Runs the Doudizhu and hold'em room servers with their computer players until SIGINT or
+// SIGTERM, and prints the addresses for the zones: the Doudizhu TCP and WebSocket addresses,
+// then the hold'em WebSocket address.
+#include <signal.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+
+#include "tools/rooms/DdzRoomServer.h"
+#include "tools/rooms/HoldemRoomServer.h"
+
+int main(int argc, char** argv) {
+    uint16_t ddzTcp = 0;
+    uint16_t ddzWs = 0;
+    uint16_t holdem = 0;
+    tools::DdzRoomServer::Options ddz;
+    tools::HoldemRoomServer::Options poker;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto number = [&] { return i + 1 < argc ? std::atoi(argv[++i]) : -1; };
+        if (a == "--ddz-tcp-port") {
+            ddzTcp = static_cast<uint16_t>(number());
+        } else if (a == "--ddz-ws-port") {
+            ddzWs = static_cast<uint16_t>(number());
+        } else if (a == "--holdem-port") {
+            holdem = static_cast<uint16_t>(number());
+        } else if (a == "--wild-zones" && i + 1 < argc) {
+            std::stringstream list(argv[++i]);
+            std::string id;
+            while (std::getline(list, id, ',')) ddz.wildZones.insert(std::atoi(id.c_str()));
+        } else if (a == "--seed") {
+            ddz.seed = poker.seed = static_cast<unsigned>(number());
+        } else {
+            std::fprintf(stderr,
+                         "usage: %s [--ddz-tcp-port N] [--ddz-ws-port N] [--holdem-port N] "
+                         "[--wild-zones ID,ID...] [--seed N]\n",
+                         argv[0]);
+            return 2;
+        }
+    }
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+
+    tools::DdzRoomServer ddzServer(tools::RoomHooks(), ddz);
+    tools::HoldemRoomServer holdemServer(tools::RoomHooks(), poker);
+    if (!ddzServer.start(ddzTcp, ddzWs) || !holdemServer.start(holdem)) {
+        std::fprintf(stderr, "a room server port could not be opened\n");
+        return 1;
+    }
+    std::printf("%s\n%s\n%s\n", ddzServer.tcpAddress().c_str(), ddzServer.wsAddress().c_str(),
+                holdemServer.url().c_str());
+    std::fflush(stdout);
+    int sig = 0;
+    sigwait(&set, &sig);
+    holdemServer.stop();
+    ddzServer.stop();
+    return 0;
+}
