@@ -44,16 +44,29 @@ bool number(const std::string& s, double& out) {
     return !s.empty() && end && *end == '\0';
 }
 
-// The front-most node of that name under root (the last in draw order) that is shown.
-engine::Node* findShown(engine::Node* root, const std::string& name) {
+// The shown node of that name under root: "name" the front-most (the last in draw order),
+// "name[n]" the n-th in draw order.
+engine::Node* findShown(engine::Node* root, const std::string& spec) {
+    std::string name = spec;
+    long nth = 0;
+    size_t open = spec.find('[');
+    if (open != std::string::npos && spec.back() == ']') {
+        name = spec.substr(0, open);
+        nth = std::strtol(spec.c_str() + open + 1, nullptr, 10);
+        if (nth < 1) return nullptr;
+    }
     engine::Node* found = nullptr;
+    long seen = 0;
     if (!root) return nullptr;
     root->visit([&](engine::Node* n) {
-        if (n != root && n->getName() == name && n->isRunning() && n->isVisibleInTree()) found = n;
+        if (n == root || n->getName() != name || !n->isRunning() || !n->isVisibleInTree()) return;
+        ++seen;
+        if (nth == 0 || seen == nth) found = n;
     });
-    return found;
+    return nth == 0 || seen >= nth ? found : nullptr;
 }
 
+// A path of names: each one found under the one before.
 engine::Node* findPath(const std::string& path) {
     engine::Node* at = engine::Director::getInstance()->getRunningScene();
     size_t pos = 0;
@@ -235,9 +248,7 @@ bool ScriptRunner::runOne(const Command& c, float dt, bool& finished) {
         return true;
     }
     if (c.verb == "tap") {
-        engine::Node* node = c.argument.find('/') == std::string::npos
-                                 ? findShown(engine::Director::getInstance()->getRunningScene(), c.argument)
-                                 : findPath(c.argument);
+        engine::Node* node = findPath(c.argument);
         // a node that is not there yet is waited for
         if (!node) return true;
         engine::input::tapNode(node);

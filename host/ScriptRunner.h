@@ -1,5 +1,7 @@
 // Scripted input for the main program: one command a line, run between frames.
-//   tap NAME | tap A/B/C   taps the centre of a node found by name (or a path of names)
+//   tap NAME | tap A/B/C   taps the centre of a shown node found by name, or by a path of names
+//                          each under the one before; "NAME" is the front-most of that name,
+//                          "NAME[n]" the n-th in draw order; waits until there is one
 //   touch X Y              taps a point in design space
 //   key back               presses and releases the back key
 //   wait SECONDS           lets that much simulated time pass
