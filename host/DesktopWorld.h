@@ -1,12 +1,17 @@
-// The outside world of the desktop run: the game-service stand-in on 127.0.0.1 (and the room
-// servers its zones point at), and the desktop store that the service's payment action reaches
-// through the Java side.
+// The outside world of the desktop run: the game-service stand-in on 127.0.0.1 and the room
+// servers its zones point at (Doudizhu over TCP and WebSocket, hold'em over WebSocket), and the
+// desktop store that the service's payment action reaches through the Java side.
 #pragma once
 
 #include <memory>
 #include <string>
 
 #include "tools/service/ServiceStandIn.h"
+
+namespace tools {
+class DdzRoomServer;
+class HoldemRoomServer;
+}  // namespace tools
 
 namespace host {
 
@@ -36,6 +41,8 @@ class DesktopWorld {
 
   private:
     std::unique_ptr<tools::ServiceStandIn> service_;
+    std::unique_ptr<tools::DdzRoomServer> ddz_;
+    std::unique_ptr<tools::HoldemRoomServer> holdem_;
 };
 
 }  // namespace host

@@ -223,8 +223,7 @@ ScriptRunner::State ScriptRunner::step(float dt) {
                 fail(c, what + " within " + std::to_string(budget_) + " frames");
                 break;
             }
-            if (yieldUs_ > 0 && c.verb != "wait")
-                std::this_thread::sleep_for(std::chrono::microseconds(yieldUs_));
+            if (realTimeWaits_ && c.verb != "wait") std::this_thread::sleep_for(std::chrono::duration<float>(dt));
             break;
         }
         engine::logTag("script", "%s:%d %s %s", name_.c_str(), c.line, c.verb.c_str(), c.argument.c_str());

@@ -8,8 +8,9 @@
 //   until TEXT             waits for a log line containing TEXT (logged after the last match)
 //   expect-scene LAYOUT    waits until the running scene is that layout
 //   screenshot FILE        captures the running scene into FILE
-// Blank lines and lines starting with "#" are skipped. Waiting commands give up after a
-// budget of frames; a failed command ends the script with a message naming its line.
+// Blank lines and lines starting with "#" are skipped. Waiting commands (tap, until,
+// expect-scene) give up after a budget of frames and pace those frames at real time; a failed
+// command ends the script with a message naming its line.
 #pragma once
 
 #include <memory>
@@ -40,8 +41,9 @@ class ScriptRunner {
 
     // Frames a waiting command may take (at the frame delta) before it fails.
     void setFrameBudget(int frames) { budget_ = frames; }
-    // Real time each waiting frame yields, so replies over sockets can arrive in fast mode.
-    void setYieldMicroseconds(int us) { yieldUs_ = us; }
+    // A waiting command's frames take real time (the frame delta each), also in fast mode: the
+    // servers on the other side of the sockets keep real time.
+    void setRealTimeWaits(bool on) { realTimeWaits_ = on; }
 
     struct Command {
         int line = 0;
@@ -61,7 +63,7 @@ class ScriptRunner {
     State state_ = State::Running;
     std::string error_;
     int budget_ = 3600;
-    int yieldUs_ = 1000;
+    bool realTimeWaits_ = true;
     int waited_ = 0;        // frames the current command has waited
     float waitedTime_ = 0;  // simulated time of a "wait"
     bool started_ = false;  // the current command has run its first step
