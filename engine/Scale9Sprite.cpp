@@ -1,5 +1,7 @@
 #include "engine/Scale9Sprite.h"
 
+#include "engine/Log.h"
+
 namespace engine {
 
 Scale9Sprite::Scale9Sprite() {
@@ -31,7 +33,9 @@ Scale9Sprite* Scale9Sprite::createWithSpriteFrame(SpriteFrame* frame, const Rect
 }
 
 Scale9Sprite* Scale9Sprite::createWithSpriteFrameName(const std::string& name, const Rect& capInsets) {
-    return createWithSpriteFrame(SpriteFrameCache::getInstance()->getSpriteFrameByName(name), capInsets);
+    SpriteFrame* f = SpriteFrameCache::getInstance()->getSpriteFrameByName(name);
+    if (!f) log("Scale9Sprite: no sprite frame %s", name.c_str());
+    return createWithSpriteFrame(f, capInsets);
 }
 
 bool Scale9Sprite::setSpriteFrame(SpriteFrame* frame, const Rect& capInsets) {

@@ -1,5 +1,7 @@
 #include "engine/Sprite.h"
 
+#include "engine/Log.h"
+
 namespace engine {
 
 Sprite::Sprite() {
@@ -44,7 +46,9 @@ Sprite* Sprite::createWithSpriteFrame(SpriteFrame* frame) {
 }
 
 Sprite* Sprite::createWithSpriteFrameName(const std::string& name) {
-    return createWithSpriteFrame(SpriteFrameCache::getInstance()->getSpriteFrameByName(name));
+    SpriteFrame* f = SpriteFrameCache::getInstance()->getSpriteFrameByName(name);
+    if (!f) log("Sprite: no sprite frame %s", name.c_str());
+    return createWithSpriteFrame(f);
 }
 
 bool Sprite::setTexture(const std::string& filename) {
@@ -91,7 +95,10 @@ void Sprite::setSpriteFrame(SpriteFrame* frame) {
 
 bool Sprite::setSpriteFrame(const std::string& name) {
     SpriteFrame* f = SpriteFrameCache::getInstance()->getSpriteFrameByName(name);
-    if (!f) return false;
+    if (!f) {
+        log("Sprite: no sprite frame %s", name.c_str());
+        return false;
+    }
     setSpriteFrame(f);
     return true;
 }

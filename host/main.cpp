@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -20,7 +22,9 @@
 #include "engine/Scene.h"
 #include "framework/cce/CCEDirector.h"
 #include "framework/cce/CCETreeDump.h"
+#include "host/DesktopWorld.h"
 #include "host/InProcessJavaSide.h"
+#include "host/ScriptRunner.h"
 #include "host/TcpRoomSocket.h"
 
 namespace {
@@ -29,11 +33,24 @@ void onSignal(int) {
     g_stop = 1;
 }
 
+// Full paths found through the search paths are looked up again as they are: a folder given
+// relative to the working directory would be put in front of them twice. Relative picture paths
+// are the working directory's too (the engine would take the writable one).
+std::string absolute(const std::string& path) {
+    if (path.empty() || path[0] == '/') return path;
+    std::error_code ec;
+    std::filesystem::path p = std::filesystem::absolute(path, ec);
+    return ec ? path : p.lexically_normal().string();
+}
+
+const char* const kGuestLogin = "tap guestBtn\nexpect-scene layout/main.cce\n";
+
 void usage() {
     std::printf(
         "usage: gamehall_host [--frames N] [--seconds S] [--fast] [--assets DIR] [--writable DIR]\n"
         "                    [--channel C] [--weixin] [--baidugame] [--pay] [--layout FILE] [--service URL]\n"
-        "                    [--screenshot FILE] [--screenshots DIR]\n"
+        "                    [--screenshot FILE] [--screenshots DIR] [--state FILE] [--sms-code CODE]\n"
+        "                    [--script FILE]\n"
         "  --frames N    stop after N frames\n"
         "  --seconds S   stop after S seconds of simulated time\n"
         "  --fast        do not wait between frames\n"
@@ -42,16 +59,12 @@ void usage() {
         "  --baidugame   the Baidu game SDK counts as installed\n"
         "  --pay         the Java side offers \"pay\"\n"
         "  --layout FILE load and run a layout (search paths: the assets folder) and print its tree\n"
-        "  --service URL the game service's address instead of the built-in default\n"
+        "  --service URL the game service's address (default: the stand-in started on 127.0.0.1)\n"
+        "  --state FILE  the stand-in keeps its users and sessions in FILE\n"
+        "  --sms-code C  the verification code of the stand-in's SMS (default 123456)\n"
+        "  --script FILE run the commands of FILE, then stop (see host/ScriptRunner.h)\n"
         "  --screenshot FILE   a picture of the screen at the end of the run (PNG, or JPEG for .jpg)\n"
         "  --screenshots DIR   a picture of the screen after each scene change, DIR/scene-NNN.png\n");
-}
-
-// Relative picture paths are the working directory's (the engine would take the writable one).
-std::string absolute(const std::string& path) {
-    if (path.empty() || path[0] == '/') return path;
-    char cwd[4096];
-    return getcwd(cwd, sizeof cwd) ? std::string(cwd) + "/" + path : path;
 }
 
 void screenshot(const std::string& path) {
@@ -71,6 +84,8 @@ int main(int argc, char** argv) {
     std::string layout;
     std::string service;
     std::string shotFile, shotDir;
+    std::string script;
+    host::DesktopWorldOptions world;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : ""; };
@@ -94,12 +109,18 @@ int main(int argc, char** argv) {
             shotFile = absolute(next());
         } else if (a == "--screenshots") {
             shotDir = absolute(next());
+        } else if (a == "--state") {
+            world.stateFile = next();
+        } else if (a == "--sms-code") {
+            world.smsCode = next();
+        } else if (a == "--script") {
+            script = next();
         } else if (a == "--layout") {
             layout = next();
         } else if (a == "--assets") {
-            engine::FileUtils::getInstance()->setDefaultResourceRootPath(next());
+            engine::FileUtils::getInstance()->setDefaultResourceRootPath(absolute(next()));
         } else if (a == "--writable") {
-            engine::FileUtils::getInstance()->setWritablePath(next());
+            engine::FileUtils::getInstance()->setWritablePath(absolute(next()));
         } else {
             usage();
             return a == "--help" ? 0 : 2;
@@ -108,10 +129,35 @@ int main(int argc, char** argv) {
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
 
+    host::logMissingResources();
+    host::ScriptRunner runner;
+    bool stay = false;  // the run goes on after the script
+    if (!script.empty() && !runner.load(script)) {
+        std::fprintf(stderr, "%s\n", runner.error().c_str());
+        return 2;
+    }
+    // The outside world: the game-service stand-in unless another service is named.
+    host::DesktopWorld desktop(world);
+    if (service.empty() && layout.empty()) {
+        try {
+            desktop.start();
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "the game-service stand-in did not start: %s\n", e.what());
+            return 1;
+        }
+        service = desktop.serviceUrl();
+        // Without a script of its own the run logs in as a guest and stays in the hall.
+        if (script.empty()) {
+            runner.parse(kGuestLogin, "guest login");
+            stay = true;
+        }
+    }
+
     auto* director = engine::Director::getInstance();
     // The Java side is in this process; the library is "loaded" as the phone's load hook would.
     host::InProcessJavaSide javaSide(java);
     javaSide.install();
+    host::DesktopWorld::installStore(javaSide);
     TcpRoomSocket roomSocket;
     RoomSocket::install(&roomSocket);
     fn::runStartFunction(nullptr);
@@ -147,9 +193,22 @@ int main(int argc, char** argv) {
     long frames = 0;
     engine::WeakRef<engine::Scene> pictured;
     int pictures = 0;
+    int status = 0;
     while (!g_stop && !director->isEnded()) {
         if (maxFrames >= 0 && frames >= maxFrames) break;
         if (maxSeconds >= 0 && director->getTotalTime() >= maxSeconds) break;
+        if (!script.empty() || stay) {
+            host::ScriptRunner::State s = runner.step(dt);
+            if (s == host::ScriptRunner::State::Failed) {
+                std::fprintf(stderr, "script failed: %s\n", runner.error().c_str());
+                status = 1;
+                break;
+            }
+            if (s == host::ScriptRunner::State::Done && !stay) {
+                engine::logTag("host", "script %s done", script.c_str());
+                break;
+            }
+        }
         director->mainLoop(dt);
         ++frames;
         engine::Scene* running = director->getRunningScene();
@@ -168,7 +227,12 @@ int main(int argc, char** argv) {
     director->end();
     director->mainLoop(dt);
     engine::logTag("host", "stopped after %ld frames, %.2f s", frames, director->getTotalTime());
+    if (!script.empty() && runner.state() == host::ScriptRunner::State::Running) {
+        std::fprintf(stderr, "script stopped before its end: %s\n", script.c_str());
+        status = 1;
+    }
     RoomSocket::install(nullptr);
     delete app;
-    return 0;
+    desktop.stop();
+    return status;
 }

@@ -100,6 +100,7 @@ engine::Ref* CCEReader::load(engine::Ref* context, const std::string& file) {
 }
 
 engine::Ref* CCEReader::read(engine::Ref* context, const std::string& file) {
+    m_file = file;
     engine::Ref* root = load(context, file);
     auto* node = dynamic_cast<engine::Node*>(root);
     if (!node) return root;

@@ -112,6 +112,8 @@ class CCEReader : public engine::Ref {
     const std::vector<engine::RefPtr<CCEReader>>& getChildReaders() const { return m_childReaders; }
     // Files this reader has read and parsed.
     int getFilesLoaded() const { return m_filesLoaded; }
+    // The layout file read() loaded.
+    const std::string& getFile() const { return m_file; }
 
     // Attaches a node built for an element to the context: unattached without a node context; into
     // a parallax node with the element's "xRatio"/"yRatio" and its position as offset; a sprite into
@@ -173,6 +175,7 @@ class CCEReader : public engine::Ref {
     std::unordered_map<std::string, std::vector<DeclaredNode>> m_componentNodes;
     std::vector<std::string> m_componentOrder;
     int m_filesLoaded = 0;
+    std::string m_file;
 };
 
 // Added as the last child of a read root: runs the layout's "onEnter" and "onExit" handlers when

@@ -135,6 +135,7 @@ struct HttpServer::Impl {
     std::vector<std::weak_ptr<SessionBase>> sessions;  // io thread only
 
     void record(const Request& r) {
+        if (!options.record) return;
         std::lock_guard<std::mutex> lock(recordMutex);
         records.push_back(r);
         recordCv.notify_all();

@@ -61,6 +61,7 @@ class HttpServer {
         std::string address = "127.0.0.1";
         unsigned short port = 0;  // 0: an ephemeral port
         bool tls = false;         // serves https with the local identity (Tls.h)
+        bool record = true;       // keeps every request for requests() (off for long runs)
     };
 
     HttpServer();

@@ -1,0 +1,289 @@
+#include "host/ScriptRunner.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "engine/Director.h"
+#include "engine/EventDispatcher.h"
+#include "engine/Input.h"
+#include "engine/Log.h"
+#include "engine/MissingResource.h"
+#include "engine/Node.h"
+#include "engine/RenderTexture.h"
+#include "engine/Scene.h"
+#include "engine/Transition.h"
+#include "framework/cce/CCEReader.h"
+
+namespace host {
+
+namespace {
+
+std::vector<std::string> splitWords(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    std::string w;
+    while (in >> w) out.push_back(w);
+    return out;
+}
+
+std::string trim(const std::string& s) {
+    size_t b = s.find_first_not_of(" \t\r");
+    if (b == std::string::npos) return "";
+    size_t e = s.find_last_not_of(" \t\r");
+    return s.substr(b, e - b + 1);
+}
+
+bool number(const std::string& s, double& out) {
+    char* end = nullptr;
+    out = std::strtod(s.c_str(), &end);
+    return !s.empty() && end && *end == '\0';
+}
+
+// The shown node of that name under root: "name" the front-most (the last in draw order),
+// "name[n]" the n-th in draw order.
+engine::Node* findShown(engine::Node* root, const std::string& spec) {
+    std::string name = spec;
+    long nth = 0;
+    size_t open = spec.find('[');
+    if (open != std::string::npos && spec.back() == ']') {
+        name = spec.substr(0, open);
+        nth = std::strtol(spec.c_str() + open + 1, nullptr, 10);
+        if (nth < 1) return nullptr;
+    }
+    engine::Node* found = nullptr;
+    long seen = 0;
+    if (!root) return nullptr;
+    root->visit([&](engine::Node* n) {
+        if (n == root || n->getName() != name || !n->isRunning() || !n->isVisibleInTree()) return;
+        ++seen;
+        if (nth == 0 || seen == nth) found = n;
+    });
+    return nth == 0 || seen >= nth ? found : nullptr;
+}
+
+// A path of names: each one found under the one before.
+engine::Node* findPath(const std::string& path) {
+    engine::Node* at = engine::Director::getInstance()->getRunningScene();
+    size_t pos = 0;
+    while (at && pos <= path.size()) {
+        size_t slash = path.find('/', pos);
+        if (slash == std::string::npos) slash = path.size();
+        at = findShown(at, path.substr(pos, slash - pos));
+        pos = slash + 1;
+    }
+    return at;
+}
+
+}  // namespace
+
+void logMissingResources() {
+    auto seen = std::make_shared<std::pair<std::mutex, std::set<std::string>>>();
+    engine::setMissingResourceHandler([seen](const std::string& kind, const std::string& name) {
+        {
+            std::lock_guard<std::mutex> lock(seen->first);
+            if (!seen->second.insert(kind + " " + name).second) return;
+        }
+        engine::logTag("host", "missing resource %s %s", kind.c_str(), name.c_str());
+    });
+}
+
+std::string sceneLayout() {
+    engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+    if (!scene || dynamic_cast<engine::TransitionScene*>(scene)) return "";
+    auto fileOf = [](engine::Node* n) -> std::string {
+        auto* reader = dynamic_cast<cce::CCEReader*>(n->getUserObject());
+        return reader ? reader->getFile() : "";
+    };
+    std::string file = fileOf(scene);
+    if (!file.empty()) return file;
+    for (engine::Node* child : scene->getChildren()) {
+        file = fileOf(child);
+        if (!file.empty()) return file;
+    }
+    return "";
+}
+
+bool captureScene(const std::string& path) {
+    auto* director = engine::Director::getInstance();
+    engine::Scene* scene = director->getRunningScene();
+    if (!scene) return false;
+    engine::Size size = director->getWinSize();
+    engine::RenderTexture* canvas =
+        engine::RenderTexture::create(static_cast<int>(size.width), static_cast<int>(size.height));
+    if (!canvas) return false;
+    canvas->begin();
+    scene->visit([canvas](engine::Node* n) { canvas->recordVisit(n); });
+    canvas->end();
+    return canvas->saveToFile(path);
+}
+
+ScriptRunner::ScriptRunner() {
+    sink_ = engine::addLogSink([this](const std::string&, const std::string& line) {
+        std::lock_guard<std::mutex> lock(linesMutex_);
+        lines_.push_back(line);
+    });
+}
+
+ScriptRunner::~ScriptRunner() {
+    engine::removeLogSink(sink_);
+}
+
+bool ScriptRunner::load(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error_ = "script " + path + ": cannot be read";
+        state_ = State::Failed;
+        return false;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    return parse(text.str(), path);
+}
+
+bool ScriptRunner::parse(const std::string& text, const std::string& name) {
+    name_ = name;
+    commands_.clear();
+    std::istringstream in(text);
+    std::string raw;
+    int line = 0;
+    while (std::getline(in, raw)) {
+        ++line;
+        std::string s = trim(raw);
+        if (s.empty() || s[0] == '#') continue;
+        Command c;
+        c.line = line;
+        size_t blank = s.find_first_of(" \t");
+        c.verb = s.substr(0, blank);
+        c.argument = blank == std::string::npos ? "" : trim(s.substr(blank));
+        c.words = splitWords(c.argument);
+        double d = 0;
+        std::string bad;
+        if (c.verb == "tap" || c.verb == "until" || c.verb == "expect-scene" || c.verb == "screenshot") {
+            if (c.argument.empty()) bad = c.verb + " needs an argument";
+        } else if (c.verb == "touch") {
+            double y = 0;
+            if (c.words.size() != 2 || !number(c.words[0], d) || !number(c.words[1], y))
+                bad = "touch needs two numbers";
+        } else if (c.verb == "key") {
+            if (c.argument != "back") bad = "key knows only \"back\"";
+        } else if (c.verb == "wait") {
+            if (c.words.size() != 1 || !number(c.words[0], d) || d < 0)
+                bad = "wait needs a number of seconds";
+        } else {
+            bad = "unknown command \"" + c.verb + "\"";
+        }
+        if (!bad.empty()) {
+            error_ = name_ + ":" + std::to_string(line) + ": " + bad;
+            state_ = State::Failed;
+            return false;
+        }
+        commands_.push_back(c);
+    }
+    next_ = 0;
+    state_ = State::Running;
+    return true;
+}
+
+void ScriptRunner::fail(const Command& c, const std::string& why) {
+    error_ = name_ + ":" + std::to_string(c.line) + ": " + c.verb + " " + c.argument + ": " + why;
+    state_ = State::Failed;
+}
+
+bool ScriptRunner::findLine(const std::string& text) {
+    std::lock_guard<std::mutex> lock(linesMutex_);
+    for (size_t i = cursor_; i < lines_.size(); ++i) {
+        if (lines_[i].find(text) != std::string::npos) {
+            cursor_ = i + 1;
+            return true;
+        }
+    }
+    return false;
+}
+
+ScriptRunner::State ScriptRunner::step(float dt) {
+    while (state_ == State::Running) {
+        if (next_ >= commands_.size()) {
+            state_ = State::Done;
+            break;
+        }
+        const Command& c = commands_[next_];
+        bool finished = false;
+        if (!runOne(c, dt, finished)) break;  // failed
+        if (!finished) {
+            // waits for later frames
+            if (++waited_ > budget_) {
+                std::string what = c.verb == "tap"     ? "no shown node of that name"
+                                   : c.verb == "until" ? "no such log line"
+                                                       : "the scene is " + sceneLayout();
+                fail(c, what + " within " + std::to_string(budget_) + " frames");
+                break;
+            }
+            if (realTimeWaits_ && c.verb != "wait") std::this_thread::sleep_for(std::chrono::duration<float>(dt));
+            break;
+        }
+        engine::logTag("script", "%s:%d %s %s", name_.c_str(), c.line, c.verb.c_str(), c.argument.c_str());
+        ++next_;
+        waited_ = 0;
+        waitedTime_ = 0;
+        started_ = false;
+    }
+    return state_;
+}
+
+bool ScriptRunner::runOne(const Command& c, float dt, bool& finished) {
+    finished = false;
+    if (c.verb == "wait") {
+        double seconds = std::strtod(c.argument.c_str(), nullptr);
+        // this frame's time counts from the second step on
+        if (started_) waitedTime_ += dt;
+        started_ = true;
+        finished = waitedTime_ + dt / 2 >= seconds;
+        if (!finished) --waited_;  // a wait has no frame budget of its own
+        return true;
+    }
+    if (c.verb == "tap") {
+        engine::Node* node = findPath(c.argument);
+        // a node that is not there yet is waited for
+        if (!node) return true;
+        engine::input::tapNode(node);
+        finished = true;
+        return true;
+    }
+    if (c.verb == "touch") {
+        engine::input::tap(engine::Vec2(static_cast<float>(std::strtod(c.words[0].c_str(), nullptr)),
+                                        static_cast<float>(std::strtod(c.words[1].c_str(), nullptr))));
+        finished = true;
+        return true;
+    }
+    if (c.verb == "key") {
+        engine::input::keyPress(engine::keycode::KEY_BACK);
+        engine::input::keyRelease(engine::keycode::KEY_BACK);
+        finished = true;
+        return true;
+    }
+    if (c.verb == "until") {
+        finished = findLine(c.argument);
+        return true;
+    }
+    if (c.verb == "expect-scene") {
+        finished = sceneLayout() == c.argument;
+        return true;
+    }
+    if (c.verb == "screenshot") {
+        if (!captureScene(c.argument)) {
+            fail(c, "the screen could not be captured");
+            return false;
+        }
+        finished = true;
+        return true;
+    }
+    fail(c, "unknown command");
+    return false;
+}
+
+}  // namespace host
