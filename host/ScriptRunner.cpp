@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <set>
@@ -14,7 +15,7 @@
 #include "engine/Log.h"
 #include "engine/MissingResource.h"
 #include "engine/Node.h"
-#include "engine/RenderTexture.h"
+#include "engine/Renderer.h"
 #include "engine/Scene.h"
 #include "engine/Transition.h"
 #include "framework/cce/CCEReader.h"
@@ -109,17 +110,11 @@ std::string sceneLayout() {
 }
 
 bool captureScene(const std::string& path) {
-    auto* director = engine::Director::getInstance();
-    engine::Scene* scene = director->getRunningScene();
-    if (!scene) return false;
-    engine::Size size = director->getWinSize();
-    engine::RenderTexture* canvas =
-        engine::RenderTexture::create(static_cast<int>(size.width), static_cast<int>(size.height));
-    if (!canvas) return false;
-    canvas->begin();
-    scene->visit([canvas](engine::Node* n) { canvas->recordVisit(n); });
-    canvas->end();
-    return canvas->saveToFile(path);
+    if (engine::Director::getInstance()->getRunningScene() == nullptr) return false;
+    // A relative name is the working directory's, as on the command line.
+    std::error_code ec;
+    const std::filesystem::path full = std::filesystem::absolute(path, ec);
+    return engine::utils::captureScreen(nullptr, ec ? path : full.lexically_normal().string());
 }
 
 ScriptRunner::ScriptRunner() {

@@ -106,12 +106,13 @@ TEST_F(JvmBridgeTest, TheAppLaunchesInsideTheJvmUpToTheLoginScreenWithoutAServic
     ASSERT_NE(app, nullptr);
     app->initGLContextAttrs();
     EXPECT_TRUE(app->applicationDidFinishLaunching());
-    auto sceneName = [] {
+    // A layout's root is the scene itself, or the scene's child when it is a layer.
+    auto showing = [](const std::string& root) {
         engine::Scene* s = engine::Director::getInstance()->getRunningScene();
-        return s ? s->getName() : std::string();
+        return s && (s->getName() == root || s->getChildByName(root) != nullptr);
     };
-    EXPECT_TRUE(testsupport::stepUntil([&] { return sceneName() == "loading"; }, 10));
-    EXPECT_TRUE(testsupport::stepUntil([&] { return sceneName() == "login"; }));
+    EXPECT_TRUE(testsupport::stepUntil([&] { return showing("loading"); }, 10));
+    EXPECT_TRUE(testsupport::stepUntil([&] { return showing("loginRoot"); }));
     bus()->invoke("config", "set HOST " + defaultServiceAddress());
     files->setDefaultResourceRootPath(root);
 }
