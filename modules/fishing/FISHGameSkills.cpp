@@ -230,22 +230,18 @@ void FISHGameController::skill2Touch() {
 void FISHGameController::jiguang() {
     Node* owner = node();
     if (!owner) return;
+    laserSavedLevel_ = level_;
     if (skillMode_ == 2) {
-        // a running skill 2 is cut short
+        // a running skill 2 is cut short: afterwards the ordinary level, not its cannon
         if (Node* marker = find("zhunxin")) marker->setVisible(false);
         scheduler()->unschedule("key6", this);
         skillMode_ = 0;
         skillRunning_[1] = false;
+        if (savedLevel_ != 0) laserSavedLevel_ = savedLevel_;
+        savedLevel_ = 0;
     }
     laserAiming_ = true;
     laserRunning_ = true;
-    // back to the ordinary level afterwards, not to a skill's cannon
-    if (level_ >= 1 && level_ <= 7) {
-        laserSavedLevel_ = level_;
-    } else {
-        laserSavedLevel_ = savedLevel_;
-        if (!skillArmed_[2]) savedLevel_ = 0;
-    }
     level_ = 8;
     createBattery();
     if (beam_) beam_->removeFromParent();
