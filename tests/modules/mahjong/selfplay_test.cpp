@@ -1,6 +1,7 @@
 // Whole hands played by four computer players, checked after every command.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 #include <sstream>
 
@@ -214,5 +215,6 @@ TEST(MJSelfPlay, SeededHandsRepeat) {
         EXPECT_EQ(0, std::memcmp(a.Engine().GetCardBuf(), b.Engine().GetCardBuf(), sizeof(CARD_BUF)));
     }
     MJSelfPlayResult one = a.PlayHand(1), two = a.PlayHand(2);
-    EXPECT_NE(0, std::memcmp(&one.scores, &two.scores, sizeof(one.scores)) + (one.commands != two.commands));
+    // Different seeds play different hands (memcmp's sign is not to be added to a flag).
+    EXPECT_TRUE(std::memcmp(&one.scores, &two.scores, sizeof(one.scores)) != 0 || one.commands != two.commands);
 }
