@@ -443,6 +443,19 @@ DDZChatController* chatOf(engine::Node* root) {
     return found;
 }
 
+// Leaving the table with the chat panel open: the panel goes with the bar it belongs to.
+TEST_F(HandTest, LeavingWithTheChatPanelOpen) {
+    BaseGameLayer* t = start(17, kHand);
+    engine::Node* chatBtn = named(t, "chatBtn");
+    ASSERT_NE(chatBtn, nullptr);
+    ASSERT_TRUE(engine::input::tapNode(chatBtn));
+    step(0.1f);
+    ASSERT_NE(chatOf(t), nullptr);
+    NetworkManager::sharedNetworkManager()->quitRoom();
+    ASSERT_TRUE(testsupport::stepUntil([&] { return table() == nullptr; }, 1200));
+    step(1.0f);
+}
+
 TEST_F(HandTest, ChatPanelSendsThePhraseOrExpressionTapped) {
     BaseGameLayer* t = start(17, kHand);
     engine::Node* chatBtn = named(t, "chatBtn");
