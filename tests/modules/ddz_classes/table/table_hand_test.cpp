@@ -2,9 +2,13 @@
 // settlement and the restart, wild-card readings, chat and reconnection.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
 #include <memory>
+#include <vector>
 
+#include "engine/FileUtils.h"
+#include "engine/Image.h"
 #include "engine/Input.h"
 #include "engine/Label.h"
 #include "engine/LabelAtlas.h"
@@ -527,6 +531,15 @@ TEST_F(HandTest, StreakPopupSharesASnapshot) {
     ASSERT_FALSE(calls.empty());
     EXPECT_EQ(calls.back().argument.rfind("group share ", 0), 0u) << calls.back().argument;
     EXPECT_NE(calls.back().argument.find("screenShot.png"), std::string::npos);
+    // the file is a picture of the table, not a blank of one colour
+    engine::Image shot;
+    ASSERT_TRUE(
+        shot.initWithImageFile(engine::FileUtils::getInstance()->getWritablePath() + "screenShot.png"));
+    const std::vector<unsigned char>& px = shot.getData();
+    bool varied = false;
+    for (size_t i = 4; i + 4 <= px.size() && !varied; i += 4)
+        varied = !std::equal(px.begin(), px.begin() + 4, px.begin() + i);
+    EXPECT_TRUE(varied);
 }
 
 }  // namespace
