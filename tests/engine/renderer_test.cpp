@@ -517,4 +517,45 @@ TEST_F(RendererTest, WidgetsShowTheirStateAndScrollViewsClipToTheirSize) {
     EXPECT_TRUE(near(pixelAt(img, 125, 145), kBlack));
 }
 
+TEST_F(RendererTest, SlidersAndCheckBoxesShowTheirParts) {
+    struct Case {
+        const char* name;
+        std::function<ui::Widget*()> make;
+        Rgba left, right;  // 20 left and right of the middle
+    };
+    const std::vector<Case> cases = {
+        {"slider at 50 %",
+         [] {
+             ui::Slider* s = ui::Slider::create();
+             s->loadBarTexture("red.png");
+             s->loadProgressBarTexture("white.png");
+             s->setPercent(50);
+             return static_cast<ui::Widget*>(s);
+         },
+         kWhite, kRed},
+        {"check box, selected",
+         [] {
+             ui::CheckBox* c = ui::CheckBox::create("red.png", "", "white.png", "", "");
+             c->setSelected(true);
+             return static_cast<ui::Widget*>(c);
+         },
+         kWhite, kWhite},
+        {"check box, not selected",
+         [] { return static_cast<ui::Widget*>(ui::CheckBox::create("red.png", "", "white.png", "", "")); },
+         kRed, kRed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene_->removeAllChildren();
+        ui::Widget* w = c.make();
+        w->setScale(4);
+        w->setPosition(Vec2(100, 75));
+        scene_->addChild(w);
+        Image img = capture();
+        EXPECT_TRUE(near(pixelAt(img, 80, 75), c.left));
+        EXPECT_TRUE(near(pixelAt(img, 120, 75), c.right));
+        EXPECT_TRUE(near(pixelAt(img, 150, 75), kBlack));
+    }
+}
+
 }  // namespace
