@@ -409,7 +409,7 @@ void ServiceStandIn::State::routes() {
     };
 
     user("GET", "/rest/GameService/data",
-         [this, writeZones, writeDaily, rankRows](const Request& r, UserRecord& u, const std::string&) {
+         [writeZones, writeDaily, rankRows](const Request& r, UserRecord& u, const std::string&) {
              Json j;
              j.w.StartObject();
              j.key("zones");
