@@ -1,6 +1,8 @@
 #include "engine/UserDefault.h"
 
+#include <cfloat>
 #include <cinttypes>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -110,6 +112,7 @@ int UserDefault::getIntegerForKey(const char* key, int def) const {
     auto it = values_.find(key ? key : "");
     if (it == values_.end()) return def;
     double d = textToNumber(it->second);
+    if (std::isnan(d)) return def;
     if (d > 2147483647.0) return 2147483647;
     if (d < -2147483648.0) return -2147483647 - 1;
     return static_cast<int>(d);
@@ -124,7 +127,12 @@ int64_t UserDefault::getInt64ForKey(const char* key, int64_t def) const {
 
 float UserDefault::getFloatForKey(const char* key, float def) const {
     auto it = values_.find(key ? key : "");
-    return it == values_.end() ? def : static_cast<float>(textToNumber(it->second));
+    if (it == values_.end()) return def;
+    // Beyond the float range: the infinity of its sign (a float cannot hold it).
+    double d = textToNumber(it->second);
+    if (d > FLT_MAX) return HUGE_VALF;
+    if (d < -FLT_MAX) return -HUGE_VALF;
+    return static_cast<float>(d);
 }
 
 double UserDefault::getDoubleForKey(const char* key, double def) const {

@@ -1,5 +1,7 @@
 #include "lobby/ActivityController.h"
 
+#include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 
@@ -224,7 +226,11 @@ void TurntableController::onEnter() {
     if (!data) data = DialogText::of(layoutRoot(this));
     std::string text = data ? *data : "";
     engine::log("TurntableController data==%s", text.c_str());
-    m_turntableId = std::atoi(text.c_str());
+    // A number no int holds is out of range, like one below 1: the wheel 50.
+    errno = 0;
+    long id = std::strtol(text.c_str(), nullptr, 10);
+    if (errno == ERANGE || id > INT_MAX) engine::log("turntable id out of range");
+    m_turntableId = errno == ERANGE || id < 1 || id > INT_MAX ? 0 : static_cast<int>(id);
     engine::log("TurntableController turnId == %d", m_turntableId);
     if (m_turntableId < 1) m_turntableId = 50;
     m_rewardIndex = 3;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
 #include <fstream>
 #include <string>
 
@@ -68,6 +70,22 @@ TEST_F(ServicesTest, SettingsReadAsAnotherTypeHaveADefinedAnswer) {
     EXPECT_FALSE(u->getBoolForKey("zero", true));
     EXPECT_EQ(u->getIntegerForKey("yes"), 1);
     EXPECT_EQ(u->getStringForKey("one"), "1");
+    // Texts no int or float holds (the file can be edited by hand).
+    struct Case {
+        const char* text;
+        int asInt;
+        float asFloat;
+    } cases[] = {
+        {"nan", 7, NAN}, {"1e300", INT_MAX, HUGE_VALF}, {"-1e300", INT_MIN, -HUGE_VALF}, {"2.5", 2, 2.5f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        u->setStringForKey("v", c.text);
+        EXPECT_EQ(u->getIntegerForKey("v", 7), c.asInt);
+        if (std::isnan(c.asFloat))
+            EXPECT_TRUE(std::isnan(u->getFloatForKey("v")));
+        else
+            EXPECT_EQ(u->getFloatForKey("v"), c.asFloat);
+    }
 }
 
 TEST_F(ServicesTest, SearchPathsAndMemoisedLookupFollowChanges) {

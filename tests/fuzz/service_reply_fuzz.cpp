@@ -20,6 +20,7 @@
 #include "host/InProcessJavaSide.h"
 #include "lobby/DashboardController.h"
 #include "tests/fuzz/FuzzSupport.h"
+#include "tests/lobby/LobbyScreenTest.h"
 #include "tests/support/TestSupport.h"
 #include "tools/testservers/HttpServer.h"
 
@@ -76,21 +77,14 @@ struct Service {
     }
 };
 
-void resetManager() {
-    CCEManager* m = CCEManager::getInstance();
-    m->user = User();
-    m->user.token = "TOK";
-    m->notices.clear();
-    m->bindTypes.clear();
-    m->scoreRanks.clear();
-    m->dailyGifts.clear();
-    m->zones.clear();
-    m->gameDataLoaded = false;
-    m->gameDataDay = CCEManager::kNoDay;
-    m->giftDay = 0;
-    m->userDirty = false;
-    DashboardController::forgetLoadedGame();
-}
+// The lobby screen tests' clean slate of the game data.
+struct LobbyState : lobbytest::LobbyScreenTest {
+    static void reset() {
+        resetManager();
+        CCEManager::getInstance()->getUser()->token = "TOK";
+        DashboardController::forgetLoadedGame();
+    }
+};
 
 // Until every reply a screen asked for has been handled (bounded), then a little longer.
 void settle(cce::CCEDirector* d) {
@@ -104,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Service* service = new Service();
     service->answer(fuzzsupport::lines(data, size));
     fuzzsupport::freshEngine();
-    resetManager();
+    LobbyState::reset();
     cce::CCEDirector* d = cce::CCEDirector::getInstance();
     d->m_httpCache.clear();
     d->m_host = service->server.baseUrl();
@@ -132,6 +126,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     d->m_httpTargets.clear();
     d->clearDownloadTasks();
     fuzzsupport::freshEngine();
-    resetManager();
+    LobbyState::reset();
     return 0;
 }

@@ -369,6 +369,23 @@ TEST_F(TurntableTest, SixRewardsMakeSixtyDegreeSectorsAndTheWheelStopsOnTheWonOn
     EXPECT_EQ(requestsTo("/rest/GameService/activity/7/rewards").size(), 2u);
 }
 
+TEST_F(TurntableTest, AWheelIdNoIntHoldsMeansTheWheel50) {
+    server_.route("GET", "/rest/GameService/activity/50/rewards", Reply::json(rewards(6, 100, 3)));
+    for (const char* id : {"99999999999", "4294967303", "-4294967296"}) {
+        SCOPED_TRACE(id);
+        server_.clearRequests();
+        engine::Node* root = openWheel(id);
+        ASSERT_TRUE(waitFor("/rest/GameService/activity/50/rewards"));
+        for (const auto& r : server_.requests()) {
+            if (r.path.find("/rewards") != std::string::npos) {
+                EXPECT_EQ(r.path, "/rest/GameService/activity/50/rewards");
+            }
+        }
+        root->removeFromParent();
+        testsupport::stepFrames(1);
+    }
+}
+
 TEST_F(TurntableTest, AWheelThatCannotBeBuiltRefusesSpins) {
     struct Case {
         const char* what;
