@@ -83,6 +83,7 @@ struct HTable {
     std::array<HSeat, kSeats + 1> seats;
     // The hand.
     bool running = false;
+    bool pausing = false;  // between the results and the next hand
     unsigned token = 0;
     int dealer = 0;
     int street = 0;
@@ -428,7 +429,7 @@ class HoldemRoomServer::Impl {
         t.humanSeat = free;
         send(t, Json(kSitdown).set(2, t.userId).set(4, free));
         send(t, Json(kBuy).set(2, t.userId).set(10, buy));
-        if (!t.running) later(t, options_.thinkMs, [this](HTable& tt) { startHand(tt); });
+        if (!t.running && !t.pausing) later(t, options_.thinkMs, [this](HTable& tt) { startHand(tt); });
     }
 
     void showPlayer(HTable& t, long long id) {
@@ -474,7 +475,7 @@ class HoldemRoomServer::Impl {
     }
 
     void startHand(HTable& t) {
-        if (t.running) return;
+        if (t.running || t.pausing) return;
         // The table plays while its player sits with chips and someone else can play.
         if (t.humanSeat == 0 || t.seats[t.humanSeat].chips <= 0 || count(t, seatedWithChips) < 2) return;
         ++t.token;
@@ -829,12 +830,14 @@ class HoldemRoomServer::Impl {
         j.set(37, std::move(results));
         send(t, j);
         t.running = false;
+        t.pausing = true;
         ++t.token;
         ++hands_;
         later(t, options_.handPauseMs, [this](HTable& tt) { betweenHands(tt); });
     }
 
     void betweenHands(HTable& t) {
+        t.pausing = false;
         send(t, Json(kEnd));
         for (int s = 1; s <= kSeats; ++s) {
             HSeat& p = t.seats[s];

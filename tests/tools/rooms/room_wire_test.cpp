@@ -326,6 +326,47 @@ TEST(HoldemWireTest, SeatsTheSessionsPlayerAndShrugsOffBadMessages) {
     EXPECT_EQ(msg["103"].GetInt(), 3);
 }
 
+TEST(HoldemWireTest, BetsTheTurnDoesNotAllowAreOfferedAgain) {
+    tools::HoldemRoomServer server(tools::RoomHooks(), quickHoldem());
+    ASSERT_TRUE(server.start());
+    HoldemPeer peer(server.port(), "/game/DZPokerSocketBean;jsessionid=42?v=1");
+    auto ownTurn = [&] {
+        for (int i = 0; i < 20; ++i) {
+            rapidjson::Document d = peer.nextOf(1);
+            if (!d.HasMember("2")) return d;
+            if (d["2"].GetInt() == 42) return d;
+        }
+        rapidjson::Document none;
+        none.SetObject();
+        return none;
+    };
+    rapidjson::Document turn = ownTurn();
+    ASSERT_TRUE(turn.HasMember("23"));
+    const int toCall = turn["23"].GetInt() - turn["22"].GetInt();
+    ASSERT_GT(toCall, 0);  // the player deals and acts after the big blind
+    EXPECT_FALSE(turn["20"].GetBool());
+    ASSERT_TRUE(turn["21"].IsArray());
+    EXPECT_EQ(turn["21"][turn["21"].Size() - 1].GetInt(), turn["10"].GetInt());  // all in last
+    // a check with chips to call, and a raise below the least raise, are not taken
+    peer.write("{\"19\":0,\"7\":2,\"18\":3}");
+    rapidjson::Document again = ownTurn();
+    ASSERT_TRUE(again.HasMember("23"));
+    peer.write("{\"19\":" + std::to_string(toCall + 1) + ",\"7\":2,\"18\":0}");
+    again = ownTurn();
+    ASSERT_TRUE(again.HasMember("23"));
+    // a fold is
+    peer.write("{\"19\":0,\"7\":2,\"18\":4}");
+    for (int i = 0; i < 20; ++i) {
+        rapidjson::Document beted = peer.nextOf(3);
+        ASSERT_TRUE(beted.HasMember("2"));
+        if (beted["2"].GetInt() != 42) continue;
+        EXPECT_EQ(beted["18"].GetInt(), 4);
+        EXPECT_EQ(beted["10"].GetInt(), 2000);  // nothing put in
+        return;
+    }
+    FAIL() << "no fold reported";
+}
+
 TEST(HoldemWireTest, AnUnknownSessionIsToldAndClosed) {
     tools::RoomHooks hooks;
     hooks.userBySession = [](const std::string&) { return std::optional<tools::RoomUser>(); };
