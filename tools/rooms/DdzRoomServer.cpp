@@ -276,7 +276,8 @@ class DdzRoomServer::Impl {
 
     void onShowStake(Table& t, const protocol::RDubo& d) {
         if (d.positionid() != t.human || d.tableid() != t.id || t.showStake != 1) return;
-        if (t.phase != Phase::Calling || t.decisions > 0 || d.dubo() < 2 || d.dubo() > 4) return;
+        // Offered while the cards are dealt; taken until the landlord is known.
+        if (t.phase != Phase::Calling || d.dubo() < 2 || d.dubo() > 4) return;
         t.showStake = d.dubo();
         RMessageWrapper m;
         m.set_messagetype(RMessageWrapper::RDuboResult);

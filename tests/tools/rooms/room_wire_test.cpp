@@ -2,8 +2,6 @@
 // neither stops them nor reaches the game.
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
-#include <sys/socket.h>
-#include <sys/time.h>
 
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
@@ -23,9 +21,14 @@ namespace beast = boost::beast;
 using tcp = net::ip::tcp;
 using protocol::RMessageWrapper;
 
-void readTimeout(tcp::socket& s, int seconds) {
-    timeval tv{seconds, 0};
-    setsockopt(s.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+// Runs one asynchronous read to its end or for five seconds at most; false on time-out.
+template <class Start>
+bool readWithin(net::io_context& io, Start start) {
+    bool done = false;
+    start(done);
+    io.restart();
+    io.run_for(std::chrono::seconds(5));
+    return done;
 }
 
 // A plain TCP peer of the Doudizhu server.
@@ -33,7 +36,6 @@ class DdzPeer {
   public:
     explicit DdzPeer(uint16_t port) : socket_(io_) {
         socket_.connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), port));
-        readTimeout(socket_, 5);
     }
     void write(const std::string& bytes) { net::write(socket_, net::buffer(bytes)); }
     // The next envelope; type 0 (a default envelope) when the server closed or went quiet.
@@ -41,7 +43,17 @@ class DdzPeer {
         while (frames_.empty()) {
             char buf[4096];
             beast::error_code ec;
-            size_t n = socket_.read_some(net::buffer(buf), ec);
+            size_t n = 0;
+            if (!readWithin(io_, [&](bool& done) {
+                    socket_.async_read_some(net::buffer(buf), [&](beast::error_code e, size_t got) {
+                        ec = e;
+                        n = got;
+                        done = true;
+                    });
+                })) {
+                socket_.cancel();
+                return RMessageWrapper();
+            }
             if (ec || n == 0) return RMessageWrapper();
             reader_.feed(buf, n, [&](const uint8_t* b, size_t len) {
                 RMessageWrapper m;
@@ -61,10 +73,18 @@ class DdzPeer {
         return RMessageWrapper();
     }
     bool closedByServer() {
-        char c;
-        beast::error_code ec;
         for (;;) {
-            socket_.read_some(net::buffer(&c, 1), ec);
+            char c;
+            beast::error_code ec;
+            if (!readWithin(io_, [&](bool& done) {
+                    socket_.async_read_some(net::buffer(&c, 1), [&](beast::error_code e, size_t) {
+                        ec = e;
+                        done = true;
+                    });
+                })) {
+                socket_.cancel();
+                return false;
+            }
             if (ec) return ec == net::error::eof || ec == net::error::connection_reset;
         }
     }
@@ -142,6 +162,12 @@ TEST(DdzWireTest, CallingFollowsTheSeatsAndIgnoresDecisionsOutOfTurn) {
             "messagetype: RRobRequest robrequest { positionid: " + std::to_string(seat) +
             " tableid: " + std::to_string(tableId) + " rob: true }"));
     };
+    // the show-cards stake during the deal is taken once
+    const std::string stake = "messagetype: RDubo duborequest { tableid: " + std::to_string(table) +
+                              " positionid: " + std::to_string(me) + " dubo: 3 }";
+    peer.write(roompeer::encodeFrame(stake));
+    peer.write(roompeer::encodeFrame(stake));
+    int duboResults = 0;
     // another seat's decision and a wrong table are ignored
     rob((me + 1) % 3, table);
     rob(me, table + 50);
@@ -150,8 +176,13 @@ TEST(DdzWireTest, CallingFollowsTheSeatsAndIgnoresDecisionsOutOfTurn) {
         if (expected == me) rob(me, table);
         RMessageWrapper m = peer.next();
         while (m.has_messagetype() && m.messagetype() != RMessageWrapper::RRobActionResult &&
-               m.messagetype() != RMessageWrapper::RRobEndResult)
+               m.messagetype() != RMessageWrapper::RRobEndResult) {
+            if (m.messagetype() == RMessageWrapper::RDuboResult) {
+                ++duboResults;
+                EXPECT_EQ(m.duboresult().dubo(), 3);
+            }
             m = peer.next();
+        }
         ASSERT_TRUE(m.has_messagetype());
         if (m.messagetype() == RMessageWrapper::RRobEndResult) break;
         EXPECT_EQ(m.robactionresult().positionid(), expected);  // seat 0 first, then in turn
@@ -162,9 +193,14 @@ TEST(DdzWireTest, CallingFollowsTheSeatsAndIgnoresDecisionsOutOfTurn) {
         expected = (expected + 1) % 3;
     }
     RMessageWrapper end = peer.nextOf(RMessageWrapper::RRobEndResult);
+    EXPECT_EQ(duboResults, 1);  // taken once
     ASSERT_EQ(end.messagetype(), RMessageWrapper::RRobEndResult);
     EXPECT_EQ(end.robendresult().robendtype(), protocol::RRobEndResult::ROB_OK);
     EXPECT_EQ(end.robendresult().dipai().card_size(), 3);
+    // the multiple: 15, the stake of 3 (once), the bottom cards' factor and 2 for each rob
+    const int rest = end.robendresult().bet() / 15 / std::max(1, end.robendresult().dipaibet());
+    EXPECT_EQ(rest % 3, 0);
+    EXPECT_NE(rest % 9, 0);
     EXPECT_FALSE(end.robendresult().has_laizi());  // zone 5 plays the classic rules
 }
 
@@ -250,9 +286,7 @@ TEST(DdzWireTest, AWildPlayOfTwoReadingsIsChosenAndPlayedAsChosen) {
 class HoldemPeer {
   public:
     HoldemPeer(uint16_t port, const std::string& target) : ws_(io_) {
-        tcp::socket& s = ws_.next_layer();
-        s.connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), port));
-        readTimeout(s, 5);
+        ws_.next_layer().connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), port));
         ws_.handshake("127.0.0.1", target);
         ws_.text(true);
     }
@@ -262,9 +296,15 @@ class HoldemPeer {
         for (int i = 0; i < 200; ++i) {
             beast::flat_buffer b;
             beast::error_code ec;
-            ws_.read(b, ec);
+            bool arrived = readWithin(io_, [&](bool& done) {
+                ws_.async_read(b, [&](beast::error_code e, size_t) {
+                    ec = e;
+                    done = true;
+                });
+            });
+            if (!arrived) ws_.next_layer().cancel();
             rapidjson::Document d;
-            if (ec) {
+            if (!arrived || ec) {
                 d.SetObject();
                 return d;
             }
