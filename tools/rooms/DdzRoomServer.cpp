@@ -93,9 +93,7 @@ class DdzRoomServer::Impl {
     Impl(RoomHooks hooks, Options options)
         : hooks_(std::move(hooks)),
           options_(std::move(options)),
-          rng_(options_.seed != 0
-                   ? options_.seed
-                   : static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count())),
+          rng_(seedOrClock(options_.seed)),
           net_(RoomNet::Handler{[this](int c, const std::string& t) { onOpen(c, t); },
                                 [this](int c, const std::string& d) { onData(c, d); },
                                 [this](int c) { onClose(c); }}) {}
@@ -233,12 +231,14 @@ class DdzRoomServer::Impl {
                 link.entered = true;
                 link.userId = user;
                 t->seats[t->human].conn = conn;
+                // The table comes back without auto-play: the player plays again.
+                t->seats[t->human].autoPlay = false;
                 sendReconnect(*t);
                 // The table asks no double of a returning player: it is taken as declined.
                 if (t->phase == Phase::Doubling && t->doubled[t->human] < 0) {
                     decideDouble(*t, t->human, false);
                 } else if (t->turnSeat() == t->human) {
-                    schedule(*t, timeoutFor(*t));
+                    nextTurn(*t, -1);  // the turn's time-out starts again
                 }
                 return;
             }

@@ -179,9 +179,7 @@ class HoldemRoomServer::Impl {
     Impl(RoomHooks hooks, Options options)
         : hooks_(std::move(hooks)),
           options_(std::move(options)),
-          rng_(options_.seed != 0
-                   ? options_.seed
-                   : static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count())),
+          rng_(seedOrClock(options_.seed)),
           net_(RoomNet::Handler{[this](int c, const std::string& t) { onOpen(c, t); },
                                 [this](int c, const std::string& d) { onData(c, d); },
                                 [this](int c) { onClose(c); }}) {}
