@@ -217,6 +217,13 @@ class DdzRoomServer::Impl {
         Link& link = links_[conn];
         if (link.entered && link.userId != req.userid()) return;
         const long long user = req.userid();
+        if (user <= 0) {
+            RMessageWrapper m;
+            m.set_messagetype(RMessageWrapper::REnterResult);
+            m.mutable_enterresult()->set_enterresulttype(protocol::REnterResult::ROOMERROR);
+            send(conn, m);
+            return;
+        }
         int stake = std::max(1, std::min(5, req.dubo()));
         auto ut = userTable_.find(user);
         if (ut != userTable_.end()) {

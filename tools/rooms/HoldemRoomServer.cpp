@@ -42,6 +42,7 @@ enum Type : int {
     kEnd = 16,
     kOver = 17,
     kInfo = 19,
+    kAlert = 23,
     kPing = 21,
     kRecv = 22,
 };
@@ -245,7 +246,7 @@ class HoldemRoomServer::Impl {
         t.session = sessionOf(target);
         std::optional<RoomUser> user = lookup(t.session);
         if (!user) {
-            send(t, Json(23).set(35, std::string("unknown session")));
+            send(t, Json(kAlert).set(35, std::string("unknown session")));
             net_.close(conn);
             return;
         }

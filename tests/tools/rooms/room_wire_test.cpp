@@ -135,6 +135,20 @@ TEST(DdzWireTest, BadFramesAreSkippedAndTheNextFrameIsServed) {
     EXPECT_EQ(deal.begincardresult().positionid(), r.positionid());
 }
 
+TEST(DdzWireTest, AnEnterRequestWithoutAUserIsRefused) {
+    tools::DdzRoomServer server(tools::RoomHooks(), quick());
+    ASSERT_TRUE(server.start());
+    DdzPeer peer(server.tcpPort());
+    peer.write(roompeer::encodeFrame(
+        "messagetype: REnterRequest enterrequest { userid: 0 dubo: 1 peerid: 5 roomId: -1 matchId: 0 }"));
+    EXPECT_EQ(peer.nextOf(RMessageWrapper::REnterResult).enterresult().enterresulttype(),
+              protocol::REnterResult::ROOMERROR);
+    // the connection may still enter with a user
+    peer.write(roompeer::encodeFrame(kEnter));
+    EXPECT_EQ(peer.nextOf(RMessageWrapper::REnterResult).enterresult().enterresulttype(),
+              protocol::REnterResult::ROOMOK);
+}
+
 TEST(DdzWireTest, ABrokenStreamClosesThatConnectionOnly) {
     tools::DdzRoomServer server(tools::RoomHooks(), quick());
     ASSERT_TRUE(server.start());
