@@ -274,10 +274,7 @@ class HoldemRoomServer::Impl {
         const long long buy = std::min(options_.buyIn, currentCoins(t));
         if (buy > 0) {
             changeCoins(t, -buy);
-            t.seats[1] = me;
-            t.seats[1].used = true;
-            t.seats[1].chips = buy;
-            t.humanSeat = 1;
+            takeSeat(t, 1, buy);
         }
         sendInfo(t);
         if (t.humanSeat > 0) send(t, Json(kBuy).set(2, t.userId).set(10, buy));
@@ -378,6 +375,22 @@ class HoldemRoomServer::Impl {
         send(t, j);
     }
 
+    // The player sits down with chips. The seat keeps what was put in from it during the hand
+    // under way (the chips of a player who stood up stay in the pot); the player joins the next.
+    void takeSeat(HTable& t, int seat, long long chips) {
+        HSeat& s = t.seats[seat];
+        const HSeat& me = t.seats[0];
+        s.used = true;
+        s.robot = false;
+        s.id = me.id;
+        s.name = me.name;
+        s.avatar = me.avatar;
+        s.gender = me.gender;
+        s.chips = chips;
+        s.inHand = false;
+        t.humanSeat = seat;
+    }
+
     void standUp(HTable& t) {
         if (t.humanSeat <= 0) return;
         const int seat = t.humanSeat;
@@ -419,13 +432,7 @@ class HoldemRoomServer::Impl {
             return;
         }
         changeCoins(t, -buy);
-        HSeat& s = t.seats[free];
-        s = t.seats[0];
-        s.used = true;
-        s.robot = false;
-        s.chips = buy;
-        s.inHand = false;
-        t.humanSeat = free;
+        takeSeat(t, free, buy);
         send(t, Json(kSitdown).set(2, t.userId).set(4, free));
         send(t, Json(kBuy).set(2, t.userId).set(10, buy));
         if (!t.running && !t.pausing) later(t, options_.thinkMs, [this](HTable& tt) { startHand(tt); });

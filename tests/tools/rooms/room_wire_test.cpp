@@ -7,6 +7,8 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
 
+#include <map>
+
 #include "modules/ddz_classes/protocol/RoomFrameReader.h"
 #include "modules/ddz_classes/protocol/RoomMessage.pb.h"
 #include "tools/room_peer/RoomPeer.h"
@@ -305,7 +307,8 @@ class HoldemPeer {
         ws_.text(true);
     }
     void write(const std::string& text) { ws_.write(net::buffer(text)); }
-    // The next message of that type (its parsed body); an empty object when the connection ends.
+    // The next message of that type (its parsed body), of any type for -1; an empty object when
+    // the connection ends.
     rapidjson::Document nextOf(int type) {
         for (int i = 0; i < 200; ++i) {
             beast::flat_buffer b;
@@ -324,7 +327,8 @@ class HoldemPeer {
             }
             std::string text = beast::buffers_to_string(b.data());
             d.Parse(text.c_str());
-            if (d.IsObject() && d.HasMember("7") && d["7"].IsInt() && d["7"].GetInt() == type) return d;
+            if (d.IsObject() && d.HasMember("7") && d["7"].IsInt() && (type < 0 || d["7"].GetInt() == type))
+                return d;
         }
         rapidjson::Document d;
         d.SetObject();
@@ -419,6 +423,39 @@ TEST(HoldemWireTest, BetsTheTurnDoesNotAllowAreOfferedAgain) {
         return;
     }
     FAIL() << "no fold reported";
+}
+
+// Standing up in the middle of a hand and sitting down again at once: the chips already bet
+// stay in the pot.
+TEST(HoldemWireTest, ChipsBetBeforeStandingUpStayInThePot) {
+    tools::HoldemRoomServer::Options o = quickHoldem();
+    o.robotsAlwaysCall = true;
+    o.thinkMs = 500;  // up and down again before the computer players close the round
+    tools::HoldemRoomServer server(tools::RoomHooks(), o);
+    ASSERT_TRUE(server.start());
+    HoldemPeer peer(server.port(), "/game/DZPokerSocketBean;jsessionid=42?v=1");
+    std::map<int, long long> bet;  // each player's chips in the first betting round
+    for (;;) {
+        rapidjson::Document d = peer.nextOf(-1);
+        ASSERT_TRUE(d.HasMember("7"));
+        const int type = d["7"].GetInt();
+        if (type == 3) bet[d["2"].GetInt()] = d["22"].GetInt();
+        if (type == 1 && d["2"].GetInt() == 42) peer.write("{\"19\":0,\"7\":2,\"18\":1}");  // call
+        if (type == 3 && d["2"].GetInt() == 42 && d["18"].GetInt() == 1) {
+            peer.write("{\"7\":11}");
+            peer.write("{\"7\":12}");
+        }
+        if (type == 15) {
+            ASSERT_EQ(bet[42], 20);
+            long long in = 0;
+            for (const auto& kv : bet) in += kv.second;
+            long long pots = 0;
+            for (const auto& p : d["11"].GetArray()) pots += p.GetInt64();
+            EXPECT_EQ(pots, in);
+            break;
+        }
+    }
+    EXPECT_EQ(server.coinsOf(42), 10000 - 2000 + 1980 - 2000);  // bought in twice, 20 left in the pot
 }
 
 TEST(HoldemWireTest, AnUnknownSessionIsToldAndClosed) {
