@@ -93,9 +93,7 @@ class DdzRoomServer::Impl {
     Impl(RoomHooks hooks, Options options)
         : hooks_(std::move(hooks)),
           options_(std::move(options)),
-          rng_(options_.seed != 0
-                   ? options_.seed
-                   : static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count())),
+          rng_(seedOrClock(options_.seed)),
           net_(RoomNet::Handler{[this](int c, const std::string& t) { onOpen(c, t); },
                                 [this](int c, const std::string& d) { onData(c, d); },
                                 [this](int c) { onClose(c); }}) {}
@@ -219,6 +217,13 @@ class DdzRoomServer::Impl {
         Link& link = links_[conn];
         if (link.entered && link.userId != req.userid()) return;
         const long long user = req.userid();
+        if (user <= 0) {
+            RMessageWrapper m;
+            m.set_messagetype(RMessageWrapper::REnterResult);
+            m.mutable_enterresult()->set_enterresulttype(protocol::REnterResult::ROOMERROR);
+            send(conn, m);
+            return;
+        }
         int stake = std::max(1, std::min(5, req.dubo()));
         auto ut = userTable_.find(user);
         if (ut != userTable_.end()) {
@@ -233,12 +238,14 @@ class DdzRoomServer::Impl {
                 link.entered = true;
                 link.userId = user;
                 t->seats[t->human].conn = conn;
+                // The table comes back without auto-play: the player plays again.
+                t->seats[t->human].autoPlay = false;
                 sendReconnect(*t);
                 // The table asks no double of a returning player: it is taken as declined.
                 if (t->phase == Phase::Doubling && t->doubled[t->human] < 0) {
                     decideDouble(*t, t->human, false);
                 } else if (t->turnSeat() == t->human) {
-                    schedule(*t, timeoutFor(*t));
+                    nextTurn(*t, -1);  // the turn's time-out starts again
                 }
                 return;
             }
@@ -276,7 +283,8 @@ class DdzRoomServer::Impl {
 
     void onShowStake(Table& t, const protocol::RDubo& d) {
         if (d.positionid() != t.human || d.tableid() != t.id || t.showStake != 1) return;
-        if (t.phase != Phase::Calling || t.decisions > 0 || d.dubo() < 2 || d.dubo() > 4) return;
+        // Offered while the cards are dealt; taken until the landlord is known.
+        if (t.phase != Phase::Calling || d.dubo() < 2 || d.dubo() > 4) return;
         t.showStake = d.dubo();
         RMessageWrapper m;
         m.set_messagetype(RMessageWrapper::RDuboResult);

@@ -42,6 +42,7 @@ enum Type : int {
     kEnd = 16,
     kOver = 17,
     kInfo = 19,
+    kAlert = 23,
     kPing = 21,
     kRecv = 22,
 };
@@ -83,6 +84,7 @@ struct HTable {
     std::array<HSeat, kSeats + 1> seats;
     // The hand.
     bool running = false;
+    bool pausing = false;  // between the results and the next hand
     unsigned token = 0;
     int dealer = 0;
     int street = 0;
@@ -178,9 +180,7 @@ class HoldemRoomServer::Impl {
     Impl(RoomHooks hooks, Options options)
         : hooks_(std::move(hooks)),
           options_(std::move(options)),
-          rng_(options_.seed != 0
-                   ? options_.seed
-                   : static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count())),
+          rng_(seedOrClock(options_.seed)),
           net_(RoomNet::Handler{[this](int c, const std::string& t) { onOpen(c, t); },
                                 [this](int c, const std::string& d) { onData(c, d); },
                                 [this](int c) { onClose(c); }}) {}
@@ -246,7 +246,7 @@ class HoldemRoomServer::Impl {
         t.session = sessionOf(target);
         std::optional<RoomUser> user = lookup(t.session);
         if (!user) {
-            send(t, Json(23).set(35, std::string("unknown session")));
+            send(t, Json(kAlert).set(35, std::string("unknown session")));
             net_.close(conn);
             return;
         }
@@ -274,10 +274,7 @@ class HoldemRoomServer::Impl {
         const long long buy = std::min(options_.buyIn, currentCoins(t));
         if (buy > 0) {
             changeCoins(t, -buy);
-            t.seats[1] = me;
-            t.seats[1].used = true;
-            t.seats[1].chips = buy;
-            t.humanSeat = 1;
+            takeSeat(t, 1, buy);
         }
         sendInfo(t);
         if (t.humanSeat > 0) send(t, Json(kBuy).set(2, t.userId).set(10, buy));
@@ -378,6 +375,22 @@ class HoldemRoomServer::Impl {
         send(t, j);
     }
 
+    // The player sits down with chips. The seat keeps what was put in from it during the hand
+    // under way (the chips of a player who stood up stay in the pot); the player joins the next.
+    void takeSeat(HTable& t, int seat, long long chips) {
+        HSeat& s = t.seats[seat];
+        const HSeat& me = t.seats[0];
+        s.used = true;
+        s.robot = false;
+        s.id = me.id;
+        s.name = me.name;
+        s.avatar = me.avatar;
+        s.gender = me.gender;
+        s.chips = chips;
+        s.inHand = false;
+        t.humanSeat = seat;
+    }
+
     void standUp(HTable& t) {
         if (t.humanSeat <= 0) return;
         const int seat = t.humanSeat;
@@ -419,16 +432,10 @@ class HoldemRoomServer::Impl {
             return;
         }
         changeCoins(t, -buy);
-        HSeat& s = t.seats[free];
-        s = t.seats[0];
-        s.used = true;
-        s.robot = false;
-        s.chips = buy;
-        s.inHand = false;
-        t.humanSeat = free;
+        takeSeat(t, free, buy);
         send(t, Json(kSitdown).set(2, t.userId).set(4, free));
         send(t, Json(kBuy).set(2, t.userId).set(10, buy));
-        if (!t.running) later(t, options_.thinkMs, [this](HTable& tt) { startHand(tt); });
+        if (!t.running && !t.pausing) later(t, options_.thinkMs, [this](HTable& tt) { startHand(tt); });
     }
 
     void showPlayer(HTable& t, long long id) {
@@ -474,7 +481,7 @@ class HoldemRoomServer::Impl {
     }
 
     void startHand(HTable& t) {
-        if (t.running) return;
+        if (t.running || t.pausing) return;
         // The table plays while its player sits with chips and someone else can play.
         if (t.humanSeat == 0 || t.seats[t.humanSeat].chips <= 0 || count(t, seatedWithChips) < 2) return;
         ++t.token;
@@ -829,12 +836,14 @@ class HoldemRoomServer::Impl {
         j.set(37, std::move(results));
         send(t, j);
         t.running = false;
+        t.pausing = true;
         ++t.token;
         ++hands_;
         later(t, options_.handPauseMs, [this](HTable& tt) { betweenHands(tt); });
     }
 
     void betweenHands(HTable& t) {
+        t.pausing = false;
         send(t, Json(kEnd));
         for (int s = 1; s <= kSeats; ++s) {
             HSeat& p = t.seats[s];

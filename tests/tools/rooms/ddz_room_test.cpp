@@ -5,6 +5,7 @@
 
 #include <map>
 
+#include "engine/Log.h"
 #include "engine/Menu.h"
 #include "modules/ddz_classes/BaseGameLayer.h"
 #include "modules/ddz_classes/CardRules.h"
@@ -189,6 +190,16 @@ TEST_F(DdzRoomTest, ClassicHandsOverTcpSettleThroughTheHooksAndTheNextHandFollow
     const int seat = t->getOwnSeat();
     EXPECT_NE(t->getSeatUserId((seat + 1) % 3), 0);  // two computer players seated
     EXPECT_NE(t->getSeatUserId((seat + 2) % 3), 0);
+
+    // the show-cards stake offered during the deal
+    {
+        engine::LogCapture log;
+        engine::MenuItem* show = button(t, 426);
+        ASSERT_NE(show, nullptr);
+        t->duboCallback(show);
+        ASSERT_TRUE(testsupport::stepUntil([&] { return log.contains("onDuboResult"); }, 600));
+        EXPECT_TRUE(t->isShown());
+    }
 
     // a chat phrase comes back from the table to the own avatar
     auto* chat = new protocol::RMessageWrapper();

@@ -134,6 +134,10 @@ TEST_F(HoldemRoomTest, AllInHandWithASidePotToTheShowdownThenTipAndStandUp) {
     table_->onButton("standup");
     ASSERT_TRUE(step([&] { return table_->Self()->seat == -1; }));
     ASSERT_TRUE(step([&] { return service_.coins() == 8000 + 8980; }));
+    // and down again with a new buy-in
+    table_->onButton("sit");
+    ASSERT_TRUE(step([&] { return table_->Self()->seat > 0 && table_->Self()->chips == 2000; }));
+    EXPECT_EQ(service_.coins(), 8000 + 8980 - 2000);
 }
 
 }  // namespace

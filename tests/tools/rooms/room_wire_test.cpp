@@ -2,12 +2,12 @@
 // neither stops them nor reaches the game.
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
-#include <sys/socket.h>
-#include <sys/time.h>
 
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
+
+#include <map>
 
 #include "modules/ddz_classes/protocol/RoomFrameReader.h"
 #include "modules/ddz_classes/protocol/RoomMessage.pb.h"
@@ -23,9 +23,14 @@ namespace beast = boost::beast;
 using tcp = net::ip::tcp;
 using protocol::RMessageWrapper;
 
-void readTimeout(tcp::socket& s, int seconds) {
-    timeval tv{seconds, 0};
-    setsockopt(s.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+// Runs one asynchronous read to its end or for five seconds at most; false on time-out.
+template <class Start>
+bool readWithin(net::io_context& io, Start start) {
+    bool done = false;
+    start(done);
+    io.restart();
+    io.run_for(std::chrono::seconds(5));
+    return done;
 }
 
 // A plain TCP peer of the Doudizhu server.
@@ -33,7 +38,6 @@ class DdzPeer {
   public:
     explicit DdzPeer(uint16_t port) : socket_(io_) {
         socket_.connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), port));
-        readTimeout(socket_, 5);
     }
     void write(const std::string& bytes) { net::write(socket_, net::buffer(bytes)); }
     // The next envelope; type 0 (a default envelope) when the server closed or went quiet.
@@ -41,7 +45,17 @@ class DdzPeer {
         while (frames_.empty()) {
             char buf[4096];
             beast::error_code ec;
-            size_t n = socket_.read_some(net::buffer(buf), ec);
+            size_t n = 0;
+            if (!readWithin(io_, [&](bool& done) {
+                    socket_.async_read_some(net::buffer(buf), [&](beast::error_code e, size_t got) {
+                        ec = e;
+                        n = got;
+                        done = true;
+                    });
+                })) {
+                socket_.cancel();
+                return RMessageWrapper();
+            }
             if (ec || n == 0) return RMessageWrapper();
             reader_.feed(buf, n, [&](const uint8_t* b, size_t len) {
                 RMessageWrapper m;
@@ -61,10 +75,18 @@ class DdzPeer {
         return RMessageWrapper();
     }
     bool closedByServer() {
-        char c;
-        beast::error_code ec;
         for (;;) {
-            socket_.read_some(net::buffer(&c, 1), ec);
+            char c;
+            beast::error_code ec;
+            if (!readWithin(io_, [&](bool& done) {
+                    socket_.async_read_some(net::buffer(&c, 1), [&](beast::error_code e, size_t) {
+                        ec = e;
+                        done = true;
+                    });
+                })) {
+                socket_.cancel();
+                return false;
+            }
             if (ec) return ec == net::error::eof || ec == net::error::connection_reset;
         }
     }
@@ -115,6 +137,20 @@ TEST(DdzWireTest, BadFramesAreSkippedAndTheNextFrameIsServed) {
     EXPECT_EQ(deal.begincardresult().positionid(), r.positionid());
 }
 
+TEST(DdzWireTest, AnEnterRequestWithoutAUserIsRefused) {
+    tools::DdzRoomServer server(tools::RoomHooks(), quick());
+    ASSERT_TRUE(server.start());
+    DdzPeer peer(server.tcpPort());
+    peer.write(roompeer::encodeFrame(
+        "messagetype: REnterRequest enterrequest { userid: 0 dubo: 1 peerid: 5 roomId: -1 matchId: 0 }"));
+    EXPECT_EQ(peer.nextOf(RMessageWrapper::REnterResult).enterresult().enterresulttype(),
+              protocol::REnterResult::ROOMERROR);
+    // the connection may still enter with a user
+    peer.write(roompeer::encodeFrame(kEnter));
+    EXPECT_EQ(peer.nextOf(RMessageWrapper::REnterResult).enterresult().enterresulttype(),
+              protocol::REnterResult::ROOMOK);
+}
+
 TEST(DdzWireTest, ABrokenStreamClosesThatConnectionOnly) {
     tools::DdzRoomServer server(tools::RoomHooks(), quick());
     ASSERT_TRUE(server.start());
@@ -142,6 +178,12 @@ TEST(DdzWireTest, CallingFollowsTheSeatsAndIgnoresDecisionsOutOfTurn) {
             "messagetype: RRobRequest robrequest { positionid: " + std::to_string(seat) +
             " tableid: " + std::to_string(tableId) + " rob: true }"));
     };
+    // the show-cards stake during the deal is taken once
+    const std::string stake = "messagetype: RDubo duborequest { tableid: " + std::to_string(table) +
+                              " positionid: " + std::to_string(me) + " dubo: 3 }";
+    peer.write(roompeer::encodeFrame(stake));
+    peer.write(roompeer::encodeFrame(stake));
+    int duboResults = 0;
     // another seat's decision and a wrong table are ignored
     rob((me + 1) % 3, table);
     rob(me, table + 50);
@@ -150,8 +192,13 @@ TEST(DdzWireTest, CallingFollowsTheSeatsAndIgnoresDecisionsOutOfTurn) {
         if (expected == me) rob(me, table);
         RMessageWrapper m = peer.next();
         while (m.has_messagetype() && m.messagetype() != RMessageWrapper::RRobActionResult &&
-               m.messagetype() != RMessageWrapper::RRobEndResult)
+               m.messagetype() != RMessageWrapper::RRobEndResult) {
+            if (m.messagetype() == RMessageWrapper::RDuboResult) {
+                ++duboResults;
+                EXPECT_EQ(m.duboresult().dubo(), 3);
+            }
             m = peer.next();
+        }
         ASSERT_TRUE(m.has_messagetype());
         if (m.messagetype() == RMessageWrapper::RRobEndResult) break;
         EXPECT_EQ(m.robactionresult().positionid(), expected);  // seat 0 first, then in turn
@@ -162,9 +209,14 @@ TEST(DdzWireTest, CallingFollowsTheSeatsAndIgnoresDecisionsOutOfTurn) {
         expected = (expected + 1) % 3;
     }
     RMessageWrapper end = peer.nextOf(RMessageWrapper::RRobEndResult);
+    EXPECT_EQ(duboResults, 1);  // taken once
     ASSERT_EQ(end.messagetype(), RMessageWrapper::RRobEndResult);
     EXPECT_EQ(end.robendresult().robendtype(), protocol::RRobEndResult::ROB_OK);
     EXPECT_EQ(end.robendresult().dipai().card_size(), 3);
+    // the multiple: 15, the stake of 3 (once), the bottom cards' factor and 2 for each rob
+    const int rest = end.robendresult().bet() / 15 / std::max(1, end.robendresult().dipaibet());
+    EXPECT_EQ(rest % 3, 0);
+    EXPECT_NE(rest % 9, 0);
     EXPECT_FALSE(end.robendresult().has_laizi());  // zone 5 plays the classic rules
 }
 
@@ -250,27 +302,33 @@ TEST(DdzWireTest, AWildPlayOfTwoReadingsIsChosenAndPlayedAsChosen) {
 class HoldemPeer {
   public:
     HoldemPeer(uint16_t port, const std::string& target) : ws_(io_) {
-        tcp::socket& s = ws_.next_layer();
-        s.connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), port));
-        readTimeout(s, 5);
+        ws_.next_layer().connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), port));
         ws_.handshake("127.0.0.1", target);
         ws_.text(true);
     }
     void write(const std::string& text) { ws_.write(net::buffer(text)); }
-    // The next message of that type (its parsed body); an empty object when the connection ends.
+    // The next message of that type (its parsed body), of any type for -1; an empty object when
+    // the connection ends.
     rapidjson::Document nextOf(int type) {
         for (int i = 0; i < 200; ++i) {
             beast::flat_buffer b;
             beast::error_code ec;
-            ws_.read(b, ec);
+            bool arrived = readWithin(io_, [&](bool& done) {
+                ws_.async_read(b, [&](beast::error_code e, size_t) {
+                    ec = e;
+                    done = true;
+                });
+            });
+            if (!arrived) ws_.next_layer().cancel();
             rapidjson::Document d;
-            if (ec) {
+            if (!arrived || ec) {
                 d.SetObject();
                 return d;
             }
             std::string text = beast::buffers_to_string(b.data());
             d.Parse(text.c_str());
-            if (d.IsObject() && d.HasMember("7") && d["7"].IsInt() && d["7"].GetInt() == type) return d;
+            if (d.IsObject() && d.HasMember("7") && d["7"].IsInt() && (type < 0 || d["7"].GetInt() == type))
+                return d;
         }
         rapidjson::Document d;
         d.SetObject();
@@ -324,6 +382,80 @@ TEST(HoldemWireTest, SeatsTheSessionsPlayerAndShrugsOffBadMessages) {
     ASSERT_TRUE(msg.HasMember("101"));
     EXPECT_EQ(msg["101"].GetInt(), 42);  // the sender is the session's player, whatever it claims
     EXPECT_EQ(msg["103"].GetInt(), 3);
+}
+
+TEST(HoldemWireTest, BetsTheTurnDoesNotAllowAreOfferedAgain) {
+    tools::HoldemRoomServer server(tools::RoomHooks(), quickHoldem());
+    ASSERT_TRUE(server.start());
+    HoldemPeer peer(server.port(), "/game/DZPokerSocketBean;jsessionid=42?v=1");
+    auto ownTurn = [&] {
+        for (int i = 0; i < 20; ++i) {
+            rapidjson::Document d = peer.nextOf(1);
+            if (!d.HasMember("2")) return d;
+            if (d["2"].GetInt() == 42) return d;
+        }
+        rapidjson::Document none;
+        none.SetObject();
+        return none;
+    };
+    rapidjson::Document turn = ownTurn();
+    ASSERT_TRUE(turn.HasMember("23"));
+    const int toCall = turn["23"].GetInt() - turn["22"].GetInt();
+    ASSERT_GT(toCall, 0);  // the player deals and acts after the big blind
+    EXPECT_FALSE(turn["20"].GetBool());
+    ASSERT_TRUE(turn["21"].IsArray());
+    EXPECT_EQ(turn["21"][turn["21"].Size() - 1].GetInt(), turn["10"].GetInt());  // all in last
+    // a check with chips to call, and a raise below the least raise, are not taken
+    peer.write("{\"19\":0,\"7\":2,\"18\":3}");
+    rapidjson::Document again = ownTurn();
+    ASSERT_TRUE(again.HasMember("23"));
+    peer.write("{\"19\":" + std::to_string(toCall + 1) + ",\"7\":2,\"18\":0}");
+    again = ownTurn();
+    ASSERT_TRUE(again.HasMember("23"));
+    // a fold is
+    peer.write("{\"19\":0,\"7\":2,\"18\":4}");
+    for (int i = 0; i < 20; ++i) {
+        rapidjson::Document beted = peer.nextOf(3);
+        ASSERT_TRUE(beted.HasMember("2"));
+        if (beted["2"].GetInt() != 42) continue;
+        EXPECT_EQ(beted["18"].GetInt(), 4);
+        EXPECT_EQ(beted["10"].GetInt(), 2000);  // nothing put in
+        return;
+    }
+    FAIL() << "no fold reported";
+}
+
+// Standing up in the middle of a hand and sitting down again at once: the chips already bet
+// stay in the pot.
+TEST(HoldemWireTest, ChipsBetBeforeStandingUpStayInThePot) {
+    tools::HoldemRoomServer::Options o = quickHoldem();
+    o.robotsAlwaysCall = true;
+    o.thinkMs = 500;  // up and down again before the computer players close the round
+    tools::HoldemRoomServer server(tools::RoomHooks(), o);
+    ASSERT_TRUE(server.start());
+    HoldemPeer peer(server.port(), "/game/DZPokerSocketBean;jsessionid=42?v=1");
+    std::map<int, long long> bet;  // each player's chips in the first betting round
+    for (;;) {
+        rapidjson::Document d = peer.nextOf(-1);
+        ASSERT_TRUE(d.HasMember("7"));
+        const int type = d["7"].GetInt();
+        if (type == 3) bet[d["2"].GetInt()] = d["22"].GetInt();
+        if (type == 1 && d["2"].GetInt() == 42) peer.write("{\"19\":0,\"7\":2,\"18\":1}");  // call
+        if (type == 3 && d["2"].GetInt() == 42 && d["18"].GetInt() == 1) {
+            peer.write("{\"7\":11}");
+            peer.write("{\"7\":12}");
+        }
+        if (type == 15) {
+            ASSERT_EQ(bet[42], 20);
+            long long in = 0;
+            for (const auto& kv : bet) in += kv.second;
+            long long pots = 0;
+            for (const auto& p : d["11"].GetArray()) pots += p.GetInt64();
+            EXPECT_EQ(pots, in);
+            break;
+        }
+    }
+    EXPECT_EQ(server.coinsOf(42), 10000 - 2000 + 1980 - 2000);  // bought in twice, 20 left in the pot
 }
 
 TEST(HoldemWireTest, AnUnknownSessionIsToldAndClosed) {
