@@ -156,7 +156,8 @@ void MyCardsBatch::SetMyCard(const PLAYER_DATA* data) {
     for (; i < kHandSprites; ++i) m_cards[i]->setVisible(false);
     MyCardSprite* drawn = m_cards[kDrawn];
     float off = k > 2 ? 2 * w : w / 2;
-    drawn->setDisplayFrameName(MJTableCommon::GetImageByByte(16, data->drawnCard));
+    // no drawn tile: the sprite is hidden and keeps its frame
+    if (data->drawnCard != MJ_NO_CARD) drawn->setDisplayFrameName(MJTableCommon::GetImageByByte(16, data->drawnCard));
     drawn->m_card = data->drawnCard;
     drawn->m_position = 13;
     drawn->setColor(kWhite);
@@ -177,7 +178,7 @@ void MyCardsBatch::MoCardActive(const PLAYER_DATA* data) {
 void MyCardsBatch::setMoCard(BYTE tile) {
     MyCardSprite* drawn = m_cards[kDrawn];
     drawn->m_card = tile;
-    drawn->setDisplayFrameName(MJTableCommon::GetImageByByte(16, tile));
+    if (tile != MJ_NO_CARD) drawn->setDisplayFrameName(MJTableCommon::GetImageByByte(16, tile));
     drawn->setVisible(tile != MJ_NO_CARD);
     setEnableCard();
 }
