@@ -31,7 +31,9 @@ std::optional<tools::RoomUser> roomUser(const std::optional<tools::ServiceUser>&
 tools::RoomHooks hooksFor(tools::ServiceStandIn* service, const std::string& game) {
     tools::RoomHooks hooks;
     hooks.userById = [service](long long id) { return roomUser(service->userById(id)); };
-    hooks.userBySession = [service](const std::string& token) { return roomUser(service->userBySession(token)); };
+    hooks.userBySession = [service](const std::string& token) {
+        return roomUser(service->userBySession(token));
+    };
     hooks.addCoins = [service, game](long long id, long long delta) {
         return service->changeCoins(id, delta, game);
     };

@@ -46,7 +46,7 @@ bool number(const std::string& s, double& out) {
 }
 
 // The shown node of that name under root: "name" the front-most (the last in draw order),
-// "name[n]" the n-th in draw order.
+// "name[n]" the n-th in draw order; "#TAG" and "#TAG[n]" the same by tag.
 engine::Node* findShown(engine::Node* root, const std::string& spec) {
     std::string name = spec;
     long nth = 0;
@@ -59,8 +59,12 @@ engine::Node* findShown(engine::Node* root, const std::string& spec) {
     engine::Node* found = nullptr;
     long seen = 0;
     if (!root) return nullptr;
+    // "#TAG": a node of that tag (nodes made in code often have no name)
+    bool byTag = name.size() > 1 && name[0] == '#';
+    int tag = byTag ? static_cast<int>(std::strtol(name.c_str() + 1, nullptr, 10)) : 0;
     root->visit([&](engine::Node* n) {
-        if (n == root || n->getName() != name || !n->isRunning() || !n->isVisibleInTree()) return;
+        if (n == root || !n->isRunning() || !n->isVisibleInTree()) return;
+        if (byTag ? n->getTag() != tag : n->getName() != name) return;
         ++seen;
         if (nth == 0 || seen == nth) found = n;
     });
@@ -218,7 +222,8 @@ ScriptRunner::State ScriptRunner::step(float dt) {
                 fail(c, what + " within " + std::to_string(budget_) + " frames");
                 break;
             }
-            if (realTimeWaits_ && c.verb != "wait") std::this_thread::sleep_for(std::chrono::duration<float>(dt));
+            if (realTimeWaits_ && c.verb != "wait")
+                std::this_thread::sleep_for(std::chrono::duration<float>(dt));
             break;
         }
         engine::logTag("script", "%s:%d %s %s", name_.c_str(), c.line, c.verb.c_str(), c.argument.c_str());

@@ -1,7 +1,8 @@
 // Scripted input for the main program: one command a line, run between frames.
 //   tap NAME | tap A/B/C   taps the centre of a shown node found by name, or by a path of names
 //                          each under the one before; "NAME" is the front-most of that name,
-//                          "NAME[n]" the n-th in draw order; waits until there is one
+//                          "NAME[n]" the n-th in draw order, "#TAG" a node by tag; waits
+//                          until there is one
 //   touch X Y              taps a point in design space
 //   key back               presses and releases the back key
 //   wait SECONDS           lets that much simulated time pass
@@ -62,7 +63,7 @@ class ScriptRunner {
     size_t next_ = 0;
     State state_ = State::Running;
     std::string error_;
-    int budget_ = 3600;
+    int budget_ = 7200;
     bool realTimeWaits_ = true;
     int waited_ = 0;        // frames the current command has waited
     float waitedTime_ = 0;  // simulated time of a "wait"

@@ -156,6 +156,7 @@ void MyCardsBatch::SetMyCard(const PLAYER_DATA* data) {
     for (; i < kHandSprites; ++i) m_cards[i]->setVisible(false);
     MyCardSprite* drawn = m_cards[kDrawn];
     float off = k > 2 ? 2 * w : w / 2;
+    // no drawn tile: the sprite is hidden and keeps its frame
     if (data->drawnCard != MJ_NO_CARD)
         drawn->setDisplayFrameName(MJTableCommon::GetImageByByte(16, data->drawnCard));
     drawn->m_card = data->drawnCard;

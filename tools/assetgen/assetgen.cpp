@@ -7,6 +7,7 @@
 //   image PATHS WxH STYLE COLOUR TEXT a picture file (.png or .jpg)
 //   gif PATHS WxH COLOUR TEXT         a two-frame animated GIF
 //   font PATH SIZE COLOUR             a bitmap font (.fnt and .png) of the printable ASCII
+//   charmap PATH WxH FIRST LAST COLOUR a character map: cells of WxH for the characters FIRST..LAST
 //   particle PATHS TEXTURE            a particle system that uses the picture TEXTURE
 //   sound PATHS                       a silent MP3 frame
 // NAMES and PATHS expand "{a..b}" (zero-padded when a is) and "{x,y,z}"; STYLE is rect, round,
@@ -360,6 +361,16 @@ bool writeFont(const std::string& path, int size, Rgba colour) {
     return static_cast<bool>(out);
 }
 
+bool writeCharmap(const std::string& path, int w, int h, char first, char last, Rgba colour) {
+    int n = last - first + 1;
+    if (n < 1) return false;
+    Canvas cv(w * n, h);
+    for (int i = 0; i < n; ++i)
+        drawText(cv, std::string(1, static_cast<char>(first + i)), i * w + w / 2, h / 2, w - 2, h * 3 / 4,
+                 colour);
+    return writeImage(path, cv);
+}
+
 bool writeParticle(const std::string& path, const std::string& texture) {
     makeDirs(path);
     std::ofstream out(path);
@@ -517,6 +528,14 @@ int main(int argc, char** argv) {
             makeDirs(root + dir + a[0]);
             if (!writeFont(root + dir + a[0], std::stoi(a[1]), parseColour(a[2], a[0])))
                 bad("cannot write the font");
+            ++made;
+        } else if (kind == "charmap") {
+            if (a.size() != 5 || !parseSize(a[1], width, height) || a[2].size() != 1 || a[3].size() != 1) {
+                bad("charmap PATH WxH FIRST LAST COLOUR");
+                continue;
+            }
+            if (!writeCharmap(root + dir + a[0], width, height, a[2][0], a[3][0], parseColour(a[4], a[0])))
+                bad("cannot write the character map");
             ++made;
         } else if (kind == "particle") {
             if (a.size() != 2) {
