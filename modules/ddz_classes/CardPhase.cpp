@@ -205,16 +205,17 @@ void endRule(const ValueSets& h, Emit& e) {
     if (e.empty()) bombs(0, h, e);
 }
 
-// Starts of the runs of k consecutive values below a two, above lo, among the held ones (a nibble
-// mask). Returns the held values in that range.
-uint64_t windows(uint64_t held, int lo, int k, int* starts, int* nStarts) {
-    held &= from(std::max(lo + 1, kMinValue)) & ~from(kTwo);
-    *nStarts = 0;
-    if (k <= 0 || k >= kTwo) return held;
+// The held values (a nibble mask) above lo and below a two.
+uint64_t runRange(uint64_t held, int lo) {
+    return held & from(std::max(lo + 1, kMinValue)) & ~from(kTwo);
+}
+
+// Starts of the runs of k consecutive values among the held ones (a nibble mask).
+uint64_t runStarts(uint64_t held, int k) {
+    if (k <= 0 || k >= kTwo) return 0;
     uint64_t runs = held;
     for (int i = 1; i < k && runs != 0; ++i) runs &= held >> (4 * i);
-    for (; runs != 0; runs &= runs - 1) starts[(*nStarts)++] = valueAt(runs);
-    return held;
+    return runs;
 }
 
 // Whether a nibble mask holds at least k values.
@@ -223,14 +224,6 @@ bool atLeastValues(uint64_t m, int k) {
         if (m == 0) return false;
     }
     return true;
-}
-
-// Each run of k values from the starts, taking `take` cards of each value.
-void runs(const ValueSets& h, const int* starts, int nStarts, int k, int take, Emit& e) {
-    for (int i = 0; i < nStarts; ++i) {
-        for (int x = starts[i]; x < starts[i] + k; ++x) e.first(h.set(x), take);
-        e.close();
-    }
 }
 
 // Pushes the n lowest isolated singles, or failing those the n lowest cards outside the base
@@ -308,12 +301,14 @@ void sets(int v, int take, uint64_t held, const ValueSets& h, Emit& e) {
 }
 
 void straights(int v, int k, int take, uint64_t held, const ValueSets& h, Emit& e) {
-    int starts[16];
-    int nStarts = 0;
-    windows(held, v - k + 1, k, starts, &nStarts);
-    runs(h, starts, nStarts, k, take, e);
+    for (uint64_t starts = runStarts(runRange(held, v - k + 1), k); starts != 0; starts &= starts - 1) {
+        const int start = valueAt(starts);
+        for (int x = start; x < start + k; ++x) e.first(h.set(x), take);
+        e.close();
+    }
     endRule(h, e);
 }
+
 void threeAndOne(int v, const ValueSets& h, Emit& e) {
     int kickers[20];
     const int nSingles = isolatedSingles(h, kickers);
@@ -359,12 +354,12 @@ void threeAndPair(int v, const ValueSets& h, Emit& e) {
 }
 
 void planeAndOne(int v, int k, const ValueSets& h, Emit& e) {
-    int starts[16];
-    int nStarts = 0;
-    const uint64_t triples = windows(h.exactly3(), v - k + 1, k, starts, &nStarts);
-    for (int i = 0; i < nStarts; ++i) {
+    const uint64_t triples = runRange(h.exactly3(), v - k + 1);
+    const uint64_t starts = runStarts(triples, k);
+    for (uint64_t m = starts; m != 0; m &= m - 1) {
+        const int start = valueAt(m);
         uint32_t base[CardRules::kValueSlots] = {};
-        for (int x = starts[i]; x < starts[i] + k; ++x) {
+        for (int x = start; x < start + k; ++x) {
             base[x] = h.set(x);
             e.first(h.set(x), 3);
         }
@@ -374,17 +369,17 @@ void planeAndOne(int v, int k, const ValueSets& h, Emit& e) {
             e.discard();
         }
     }
-    if (nStarts == 0 && atLeastValues(triples, k)) bombs(0, h, e);
+    if (starts == 0 && atLeastValues(triples, k)) bombs(0, h, e);
     endRule(h, e);
 }
 
 void planeAndPair(int v, int k, const ValueSets& h, Emit& e) {
-    int starts[16];
-    int nStarts = 0;
-    const uint64_t triples = windows(h.exactly3(), v - k + 1, k, starts, &nStarts);
-    for (int i = 0; i < nStarts; ++i) {
+    const uint64_t triples = runRange(h.exactly3(), v - k + 1);
+    const uint64_t starts = runStarts(triples, k);
+    for (uint64_t m = starts; m != 0; m &= m - 1) {
+        const int start = valueAt(m);
         uint32_t valueInBase = 0;
-        for (int x = starts[i]; x < starts[i] + k; ++x) {
+        for (int x = start; x < start + k; ++x) {
             valueInBase |= uint32_t{1} << x;
             e.first(h.set(x), 3);
         }
@@ -394,7 +389,7 @@ void planeAndPair(int v, int k, const ValueSets& h, Emit& e) {
             e.discard();
         }
     }
-    if (nStarts == 0 && atLeastValues(triples, k)) bombs(0, h, e);
+    if (starts == 0 && atLeastValues(triples, k)) bombs(0, h, e);
     endRule(h, e);
 }
 
