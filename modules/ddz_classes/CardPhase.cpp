@@ -33,18 +33,33 @@ uint64_t from(int v) {
     return kNibbles & ~((uint64_t{1} << (4 * (v - kMinValue))) - 1);
 }
 
+// Tables by code over 0 to 63: codes above the big joker name no card.
+constexpr int kCodes = 64;
+struct CodeTables {
+    uint8_t value[kCodes] = {};
+    uint64_t unit[kCodes] = {};
+};
+constexpr CodeTables codeTables() {
+    CodeTables t;
+    for (int code = 0; code <= CardUtils::kBigJoker; ++code) {
+        t.value[code] = cardtables::kValues[code];
+        t.unit[code] = cardtables::kUnits[code];
+    }
+    return t;
+}
+constexpr CodeTables kCodeTables = codeTables();
+constexpr const uint8_t* kValueOf = kCodeTables.value;
+constexpr const uint64_t* kUnitOf = kCodeTables.unit;
+
 // A working list by value: bit p of set(v) marks the card at position p, so the cards of a value
-// come out in list order. Counts come first; the positions of a hand are placed on first use.
+// come out in list order.
 class ValueSets {
   public:
     uint64_t packed = 0;
     int n = 0;
 
     int count(int v) const { return static_cast<int>((packed >> (4 * (v - kMinValue))) & 15u); }
-    uint32_t set(int v) const {
-        if (hand_ != nullptr) place();
-        return at_[v];
-    }
+    uint32_t set(int v) const { return at_[v]; }
 
     // Values held at least once, twice, three or four times (no count above 15).
     uint64_t atLeast1() const { return (packed | packed >> 1 | packed >> 2 | packed >> 3) & kNibbles; }
@@ -53,27 +68,22 @@ class ValueSets {
     uint64_t atLeast4() const { return (packed >> 2 | packed >> 3) & kNibbles; }
     uint64_t exactly1() const { return atLeast1() & ~atLeast2(); }
     uint64_t exactly3() const { return atLeast3() & ~atLeast4(); }
+    // Whether a bomb or the rocket is held.
+    bool bombOrRocket() const { return atLeast4() != 0 || (count(16) != 0 && count(17) != 0); }
 
     // Positions are the hand's slots: equal values in slot order, as the working list has them.
-    // With placeNow the positions are placed in the same pass; otherwise on first use.
-    static ValueSets ofHand(const int* hand, bool placeNow) {
+    static ValueSets ofHand(const int* hand) {
         ValueSets s;
-        if (placeNow) {
-            std::fill(s.at_, s.at_ + CardRules::kValueSlots, 0u);
-            for (int slot = 0; slot < CardUtils::kHandSlots; ++slot) {
-                const int code = clampCode(hand[slot]);
-                s.at_[cardtables::kValues[code]] |= uint32_t{1} << slot;
-                s.packed += cardtables::kUnits[code];
-            }
-            s.n = cardsIn(s.packed);
-            return s;
-        }
-        for (int slot = 0; slot < CardUtils::kHandSlots; ++slot)
-            s.packed += cardtables::kUnits[clampCode(hand[slot])];
-        s.n = cardsIn(s.packed);
-        s.hand_ = hand;
+        s.scan<true, true>(hand);
         return s;
     }
+    // The counts alone; place() adds the positions.
+    static ValueSets countsOfHand(const int* hand) {
+        ValueSets s;
+        s.scan<false, true>(hand);
+        return s;
+    }
+    void place(const int* hand) { scan<true, false>(hand); }
 
     static ValueSets ofList(const std::vector<SCard>& sorted) {
         ValueSets s;
@@ -90,6 +100,36 @@ class ValueSets {
     }
 
   private:
+    template <bool kPlace, bool kCount>
+    void scan(const int* hand) {
+        if (kPlace) std::fill(at_, at_ + CardRules::kValueSlots, 0u);
+        if (!inTables(hand)) {
+            for (int slot = 0; slot < CardUtils::kHandSlots; ++slot) {
+                const int code = clampCode(hand[slot]);
+                if (kPlace) at_[kValueOf[code]] |= uint32_t{1} << slot;
+                if (kCount) packed += kUnitOf[code];
+            }
+        } else {
+            // Two slots a step, each with its own sum.
+            uint64_t even = 0;
+            uint64_t odd = 0;
+            for (int slot = 0; slot < CardUtils::kHandSlots; slot += 2) {
+                const int c0 = hand[slot];
+                const int c1 = hand[slot + 1];
+                if (kPlace) {
+                    at_[kValueOf[c0]] |= uint32_t{1} << slot;
+                    at_[kValueOf[c1]] |= uint32_t{2} << slot;
+                }
+                if (kCount) {
+                    even += kUnitOf[c0];
+                    odd += kUnitOf[c1];
+                }
+            }
+            if (kCount) packed = even + odd;
+        }
+        if (kCount) n = cardsIn(packed);
+    }
+
     // The sum of the packed counts (each at most 15, so a byte holds two of them).
     static int cardsIn(uint64_t packed) {
         constexpr uint64_t kLow = 0x0F0F0F0F0F0F0F0Full;
@@ -97,29 +137,31 @@ class ValueSets {
         return static_cast<int>((bytes * 0x0101010101010101ull) >> 56);
     }
 
-    static int clampCode(int code) {
-        return static_cast<unsigned>(code) <= static_cast<unsigned>(CardUtils::kBigJoker) ? code : 0;
+    // Whether every slot's code indexes the tables (one test for the hand).
+    static bool inTables(const int* hand) {
+        unsigned any = 0;
+        for (int slot = 0; slot < CardUtils::kHandSlots; ++slot) any |= static_cast<unsigned>(hand[slot]);
+        return any < kCodes;
     }
+    static int clampCode(int code) { return static_cast<unsigned>(code) < kCodes ? code : 0; }
 
-    void place() const {
-        std::fill(at_, at_ + CardRules::kValueSlots, 0u);
-        for (int slot = 0; slot < CardUtils::kHandSlots; ++slot) {
-            at_[cardtables::kValues[clampCode(hand_[slot])]] |= uint32_t{1} << slot;
-        }
-        hand_ = nullptr;
-    }
-
-    // Entry 0 collects the empty slots. Filled when placed.
-    mutable uint32_t at_[CardRules::kValueSlots];
-    mutable const int* hand_ = nullptr;
+    // Entry 0 collects the empty slots.
+    uint32_t at_[CardRules::kValueSlots];
 };
 
 // Writes candidates of the cards' slots: a position is the slot itself, or indexes the list.
+// Cards go straight into the list's storage, with room for any candidate opened ahead.
 struct Emit {
+    // No candidate holds more cards than a list has positions.
+    static constexpr size_t kRoom = 32;
+
     const SCard* list;
     CardCandidates& out;
+    int* w;
 
-    void push(int p) { out.push(list == nullptr ? p : list[p].slot); }
+    Emit(const SCard* cards, CardCandidates& into) : list(cards), out(into), w(into.open(kRoom)) {}
+
+    void push(int p) { *w++ = list == nullptr ? p : list[p].slot; }
     // The first k cards of a set.
     void first(uint32_t m, int k) {
         for (int i = 0; i < k; ++i) {
@@ -127,7 +169,12 @@ struct Emit {
             m &= m - 1;
         }
     }
-    void close() { out.close(); }
+    void close() {
+        out.closeAt(w);
+        w = out.open(kRoom);
+    }
+    // Drops the cards written since the last close.
+    void discard() { w = out.open(kRoom); }
     bool empty() const { return out.empty(); }
 };
 
@@ -158,25 +205,25 @@ void endRule(const ValueSets& h, Emit& e) {
     if (e.empty()) bombs(0, h, e);
 }
 
-// Starts of the runs of k consecutive values below a two, above lo, among the held ones (a nibble
-// mask). Returns how many held values there are in that range.
-int windows(uint64_t held, int lo, int k, int* starts, int* nStarts) {
-    held &= from(std::max(lo + 1, kMinValue)) & ~from(kTwo);
-    *nStarts = 0;
-    const int n = __builtin_popcountll(held);
-    if (k <= 0 || k >= kTwo) return n;
-    uint64_t runs = held;
-    for (int i = 1; i < k && runs != 0; ++i) runs &= held >> (4 * i);
-    for (; runs != 0; runs &= runs - 1) starts[(*nStarts)++] = valueAt(runs);
-    return n;
+// The held values (a nibble mask) above lo and below a two.
+uint64_t runRange(uint64_t held, int lo) {
+    return held & from(std::max(lo + 1, kMinValue)) & ~from(kTwo);
 }
 
-// Each run of k values from the starts, taking `take` cards of each value.
-void runs(const ValueSets& h, const int* starts, int nStarts, int k, int take, Emit& e) {
-    for (int i = 0; i < nStarts; ++i) {
-        for (int x = starts[i]; x < starts[i] + k; ++x) e.first(h.set(x), take);
-        e.close();
+// Starts of the runs of k consecutive values among the held ones (a nibble mask).
+uint64_t runStarts(uint64_t held, int k) {
+    if (k <= 0 || k >= kTwo) return 0;
+    uint64_t runs = held;
+    for (int i = 1; i < k && runs != 0; ++i) runs &= held >> (4 * i);
+    return runs;
+}
+
+// Whether a nibble mask holds at least k values.
+bool atLeastValues(uint64_t m, int k) {
+    for (int i = 0; i < k; ++i, m &= m - 1) {
+        if (m == 0) return false;
     }
+    return true;
 }
 
 // Pushes the n lowest isolated singles, or failing those the n lowest cards outside the base
@@ -254,12 +301,14 @@ void sets(int v, int take, uint64_t held, const ValueSets& h, Emit& e) {
 }
 
 void straights(int v, int k, int take, uint64_t held, const ValueSets& h, Emit& e) {
-    int starts[16];
-    int nStarts = 0;
-    windows(held, v - k + 1, k, starts, &nStarts);
-    runs(h, starts, nStarts, k, take, e);
+    for (uint64_t starts = runStarts(runRange(held, v - k + 1), k); starts != 0; starts &= starts - 1) {
+        const int start = valueAt(starts);
+        for (int x = start; x < start + k; ++x) e.first(h.set(x), take);
+        e.close();
+    }
     endRule(h, e);
 }
+
 void threeAndOne(int v, const ValueSets& h, Emit& e) {
     int kickers[20];
     const int nSingles = isolatedSingles(h, kickers);
@@ -305,42 +354,42 @@ void threeAndPair(int v, const ValueSets& h, Emit& e) {
 }
 
 void planeAndOne(int v, int k, const ValueSets& h, Emit& e) {
-    int starts[16];
-    int nStarts = 0;
-    const int triples = windows(h.exactly3(), v - k + 1, k, starts, &nStarts);
-    for (int i = 0; i < nStarts; ++i) {
+    const uint64_t triples = runRange(h.exactly3(), v - k + 1);
+    const uint64_t starts = runStarts(triples, k);
+    for (uint64_t m = starts; m != 0; m &= m - 1) {
+        const int start = valueAt(m);
         uint32_t base[CardRules::kValueSlots] = {};
-        for (int x = starts[i]; x < starts[i] + k; ++x) {
+        for (int x = start; x < start + k; ++x) {
             base[x] = h.set(x);
             e.first(h.set(x), 3);
         }
         if (pushKickers(h, base, 3 * k, k, e)) {
             e.close();
         } else {
-            e.out.discard();
+            e.discard();
         }
     }
-    if (triples >= k && nStarts == 0) bombs(0, h, e);
+    if (starts == 0 && atLeastValues(triples, k)) bombs(0, h, e);
     endRule(h, e);
 }
 
 void planeAndPair(int v, int k, const ValueSets& h, Emit& e) {
-    int starts[16];
-    int nStarts = 0;
-    const int triples = windows(h.exactly3(), v - k + 1, k, starts, &nStarts);
-    for (int i = 0; i < nStarts; ++i) {
+    const uint64_t triples = runRange(h.exactly3(), v - k + 1);
+    const uint64_t starts = runStarts(triples, k);
+    for (uint64_t m = starts; m != 0; m &= m - 1) {
+        const int start = valueAt(m);
         uint32_t valueInBase = 0;
-        for (int x = starts[i]; x < starts[i] + k; ++x) {
+        for (int x = start; x < start + k; ++x) {
             valueInBase |= uint32_t{1} << x;
             e.first(h.set(x), 3);
         }
         if (pushPairs(h, valueInBase, k, e)) {
             e.close();
         } else {
-            e.out.discard();
+            e.discard();
         }
     }
-    if (triples >= k && nStarts == 0) bombs(0, h, e);
+    if (starts == 0 && atLeastValues(triples, k)) bombs(0, h, e);
     endRule(h, e);
 }
 
@@ -355,7 +404,7 @@ void fourAndOne(int v, const ValueSets& h, Emit& e) {
         if (pushKickers(h, four, 4, 2, e)) {
             e.close();
         } else {
-            e.out.discard();
+            e.discard();
         }
     }
     if (!base) bombs(0, h, e);
@@ -371,7 +420,7 @@ void fourAndPair(int v, const ValueSets& h, Emit& e) {
         if (pushPairs(h, uint32_t{1} << x, 2, e)) {
             e.close();
         } else {
-            e.out.discard();
+            e.discard();
         }
     }
     if (!base) bombs(0, h, e);
@@ -506,24 +555,27 @@ bool consecutive(const std::vector<int>& values) {
 }  // namespace
 
 void CardCandidates::closeJudged() {
-    const size_t start = ends_.empty() ? 0 : ends_.back();
-    ends_.push_back(static_cast<uint32_t>(slots_.size()));
+    const size_t start = nEnds_ == 0 ? 0 : ends_[nEnds_ - 1];
+    if (nEnds_ == ends_.size()) ends_.resize(2 * nEnds_ + 16);
+    ends_[nEnds_++] = static_cast<uint32_t>(nSlots_);
     if (!empty()) {
         verdicts_.push_back(-1);
         return;
     }
-    const bool beats = judge_(context_, slots_.data() + start, slots_.size() - start);
+    const bool beats = judge_(context_, slots_.data() + start, nSlots_ - start);
     verdicts_.push_back(beats ? 1 : 0);
     if (beats) ++beating_;
 }
 
 void CardCandidates::append(const CardCandidates& other) {
-    const uint32_t base = static_cast<uint32_t>(slots_.size());
+    const uint32_t base = static_cast<uint32_t>(nSlots_);
     // Keep one verdict per candidate once any list with verdicts joins.
-    verdicts_.resize(ends_.size(), 1);
-    slots_.insert(slots_.end(), other.slots_.begin(), other.slots_.end());
-    for (size_t i = 0; i < other.size(); ++i) {
-        ends_.push_back(base + other.ends_[i]);
+    verdicts_.resize(nEnds_, 1);
+    std::copy(other.slots_.data(), other.slots_.data() + other.nSlots_, open(other.nSlots_));
+    nSlots_ += other.nSlots_;
+    if (nEnds_ + other.nEnds_ > ends_.size()) ends_.resize(2 * (nEnds_ + other.nEnds_) + 16);
+    for (size_t i = 0; i < other.nEnds_; ++i) {
+        ends_[nEnds_++] = base + other.ends_[i];
         verdicts_.push_back(static_cast<int8_t>(other.verdict(i)));
     }
     beating_ += other.beating_;
@@ -538,7 +590,7 @@ void CardCandidates::keepBeating() {
     size_t kept = 0;
     uint32_t write = 0;
     uint32_t read = 0;
-    for (size_t i = 0; i < ends_.size(); ++i) {
+    for (size_t i = 0; i < nEnds_; ++i) {
         const uint32_t end = ends_[i];
         int verdict = i < verdicts_.size() ? verdicts_[i] : 1;
         if (verdict < 0) verdict = judge_(context_, slots_.data() + read, end - read) ? 1 : 0;
@@ -549,8 +601,8 @@ void CardCandidates::keepBeating() {
         }
         read = end;
     }
-    slots_.resize(write);
-    ends_.resize(kept);
+    nSlots_ = write;
+    nEnds_ = kept;
     verdicts_.clear();
     beating_ = kept;
     judge_ = nullptr;
@@ -657,12 +709,13 @@ SPaiType classify(const std::vector<int>& previous) {
         size_t n = 0;
         SPaiType type;
     };
-    thread_local Last last;
+    thread_local Last lastPlay;
+    Last& last = lastPlay;
     const size_t n = previous.size();
     if (n != 0 && n == last.n) {
-        size_t i = 0;
-        while (i < n && previous[i] == last.codes[i]) ++i;
-        if (i == n) return last.type;
+        int differ = 0;
+        for (size_t i = 0; i < n; ++i) differ |= previous[i] ^ last.codes[i];
+        if (differ == 0) return last.type;
     }
     last.type = CardRules::getType(previous);
     last.n = n <= 20 ? n : 0;
@@ -680,8 +733,12 @@ void CardPhase::answers(const int* hand, const std::vector<int>& previous, CardC
     const SPaiType target = classify(previous);
     // Bombs and the rocket need the positions only when the hand holds them.
     const bool bombsOnly = target.type == kPaiNone || target.type >= kPaiSoftBomb;
-    const ValueSets h = ValueSets::ofHand(hand, !bombsOnly);
+    ValueSets h = bombsOnly ? ValueSets::countsOfHand(hand) : ValueSets::ofHand(hand);
     if (h.n == 0) return;
+    if (bombsOnly) {
+        if (!h.bombOrRocket()) return;
+        h.place(hand);
+    }
     const ClassicJudge judge{hand, target};
     Emit e{nullptr, out};
     // Every candidate of the searches beats the play, except that a plane's single kickers can
@@ -706,7 +763,7 @@ void CardPhase::getAllOverCards(const int* hand, const std::vector<int>& previou
 void CardPhase::getAllOverCards(const int* hand, const SPaiType& previous,
                                 std::vector<std::vector<int>>& out) {
     if (!handHasCard(hand)) return;
-    const ValueSets h = ValueSets::ofHand(hand, true);
+    const ValueSets h = ValueSets::ofHand(hand);
     CardCandidates list;
     list.setPreceded(!out.empty());
     Emit e{nullptr, list};

@@ -15,7 +15,7 @@ class CardCandidates {
   public:
     using Judge = bool (*)(const void* context, const int* first, size_t n);
 
-    size_t size() const { return ends_.size(); }
+    size_t size() const { return nEnds_; }
     // Whether the list counts as empty for the fall-backs: no beating candidate of its own and
     // none from earlier searches writing into the same list.
     bool empty() const { return !preceded_ && beating_ == 0; }
@@ -31,8 +31,8 @@ class CardCandidates {
     int verdict(size_t i) const { return i < verdicts_.size() ? verdicts_[i] : 1; }
     void setVerdict(size_t i, bool beats) { verdicts_[i] = beats ? 1 : 0; }
     void clear() {
-        slots_.clear();
-        ends_.clear();
+        nSlots_ = 0;
+        nEnds_ = 0;
         verdicts_.clear();
         beating_ = 0;
     }
@@ -43,18 +43,31 @@ class CardCandidates {
     std::vector<int> at(size_t i) const { return std::vector<int>(begin(i), end(i)); }
 
     // Builds a candidate one index at a time.
-    void push(int slot) { slots_.push_back(slot); }
+    void push(int slot) {
+        if (nSlots_ == slots_.size()) grow(1);
+        slots_[nSlots_++] = slot;
+    }
     void close() {
         if (judge_ != nullptr) return closeJudged();
-        ends_.push_back(static_cast<uint32_t>(slots_.size()));
+        if (nEnds_ == ends_.size()) ends_.resize(2 * nEnds_ + 16);
+        ends_[nEnds_++] = static_cast<uint32_t>(nSlots_);
         ++beating_;
     }
     // Drops the indexes pushed since the last closed candidate.
-    void discard() { slots_.resize(ends_.empty() ? 0 : ends_.back()); }
+    void discard() { nSlots_ = nEnds_ == 0 ? 0 : ends_[nEnds_ - 1]; }
     void add(const int* first, size_t n) {
-        const size_t at = slots_.size();
-        slots_.resize(at + n);
-        std::copy(first, first + n, slots_.begin() + at);
+        std::copy(first, first + n, open(n));
+        nSlots_ += n;
+        close();
+    }
+    // Writing in place: room for n more indexes after those pushed, written from the returned
+    // position; closeAt then closes the candidate ending at end.
+    int* open(size_t n) {
+        if (nSlots_ + n > slots_.size()) grow(n);
+        return slots_.data() + nSlots_;
+    }
+    void closeAt(const int* end) {
+        nSlots_ = static_cast<size_t>(end - slots_.data());
         close();
     }
     void appendTo(std::vector<std::vector<int>>& out) const;
@@ -65,9 +78,13 @@ class CardCandidates {
 
   private:
     void closeJudged();
+    void grow(size_t n) { slots_.resize(2 * (nSlots_ + n) + 64); }
 
+    // Storage; the first nSlots_ indexes and nEnds_ ends are in use.
     std::vector<int> slots_;
     std::vector<uint32_t> ends_;
+    size_t nSlots_ = 0;
+    size_t nEnds_ = 0;
     std::vector<int8_t> verdicts_;
     size_t beating_ = 0;
     bool preceded_ = false;

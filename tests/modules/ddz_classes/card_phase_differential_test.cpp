@@ -98,6 +98,12 @@ TEST_F(CardPhaseDifferentialTest, AnswerListsAndHintsMatchTheTranscription) {
         const std::vector<int> previous = playFor(rng, trial);
         const int size = trial % 3 == 0 ? std::uniform_int_distribution<int>(1, 20)(rng) : 20;
         randomHand(rng, size, hand, trial % 4 == 1);
+        if (trial % 6 == 3) {
+            // A code that names no card in an empty slot counts as empty.
+            static const int kStray[] = {-7, 55, 63, 64, 1000};
+            int* empty = std::find(hand, hand + 20, 0);
+            if (empty != hand + 20) *empty = kStray[(trial / 6) % 5];
+        }
         SCOPED_TRACE(::testing::PrintToString(previous) + " against " +
                      ::testing::PrintToString(std::vector<int>(hand, hand + 20)));
 
