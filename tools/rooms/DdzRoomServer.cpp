@@ -605,7 +605,13 @@ class DdzRoomServer::Impl {
     void onCardRequest(Table& t, const protocol::RCardRequest& req) {
         const int me = t.human;
         if (req.cardrequesttype() == protocol::RCardRequest::CARD_PASS) {
-            if (!leads(t)) pass(t, me);
+            // A lead cannot pass (a table rebuilt on reconnection may offer it): the server
+            // leads for the player, as for a refused play.
+            if (leads(t)) {
+                computerPlay(t, me);
+            } else {
+                pass(t, me);
+            }
             return;
         }
         std::vector<int> cards(req.cardchu().card().begin(), req.cardchu().card().end());

@@ -38,7 +38,9 @@ tools::DdzRoomServer::Options quickOptions() {
     tools::DdzRoomServer::Options o;
     o.seed = 7;
     o.thinkMs = 0;
-    o.dealMs = 0;
+    // The server waits for the deal to be laid out (the table cannot take the calling before);
+    // the tests lay it out in frames well within that.
+    o.dealMs = 1500;
     o.turnTimeoutMs = 0;
     o.wildZones = {18};
     return o;
@@ -149,30 +151,42 @@ class DdzRoomTest : public ddztest::RoomTableFixture {
         return true;
     }
 
-    // Plays until the server has settled the given number of hands; stops early (false) when
+    // While the own cards are being dealt, fewer card sprites than cards in the hand.
+    static bool dealing(BaseGameLayer* t) {
+        int sprites = 0;
+        for (engine::Node* n : t->getOwnCardsNode()->getChildren())
+            sprites += dynamic_cast<CardSprite*>(n) != nullptr;
+        return sprites < handSize(t);
+    }
+
+    // Steps frames, playing the player's side, until done; a deal is laid out without waiting
+    // for the network.
+    bool drive(const std::function<bool(BaseGameLayer*)>& done, int frameBudget) {
+        for (int i = 0; i < frameBudget; ++i) {
+            BaseGameLayer* t = table();
+            if (done(t)) return true;
+            if (t && dealing(t)) {
+                testsupport::stepFrames(1);
+                continue;
+            }
+            if (t) act(t);
+            testsupport::stepFrames(1);
+            testsupport::waitBriefly();
+        }
+        return done(table());
+    }
+
+    // Plays until the server has settled the given number of hands; stops early (true) when
     // the scene loses its table.
     bool playUntilSettled(int hands, int frameBudget = 40000) {
-        return testsupport::stepUntil(
-            [&] {
-                BaseGameLayer* t = table();
-                if (!t) return true;
-                if (server_->handsSettled() >= hands) return true;
-                act(t);
-                return false;
-            },
-            frameBudget);
+        return drive([&](BaseGameLayer* t) { return !t || server_->handsSettled() >= hands; }, frameBudget);
     }
 
     // Plays until the player has made some plays of the running hand.
     bool playUntilHandBelow(int cards) {
-        return testsupport::stepUntil(
-            [&] {
-                BaseGameLayer* t = table();
-                if (!t) return false;
-                if (t->isPlaying() && t->getLandlord() >= 0 && handSize(t) > 0 && handSize(t) < cards)
-                    return true;
-                act(t);
-                return false;
+        return drive(
+            [&](BaseGameLayer* t) {
+                return t && t->isPlaying() && t->getLandlord() >= 0 && handSize(t) > 0 && handSize(t) < cards;
             },
             20000);
     }
@@ -214,8 +228,8 @@ TEST_F(DdzRoomTest, ClassicHandsOverTcpSettleThroughTheHooksAndTheNextHandFollow
 
     // a play that does not beat, sent past the table's own check, is refused as a pass
     int lowest = 0;
-    ASSERT_TRUE(testsupport::stepUntil(
-        [&] {
+    ASSERT_TRUE(drive(
+        [&](BaseGameLayer*) {
             if (button(t, 442) && !t->target().empty()) {
                 lowest = 0;
                 for (int s = 0; s < CardUtils::kHandSlots; ++s) {
@@ -226,7 +240,6 @@ TEST_F(DdzRoomTest, ClassicHandsOverTcpSettleThroughTheHooksAndTheNextHandFollow
                 }
                 if (!CardRules::canDayu(t->target(), {lowest})) return true;
             }
-            act(t);
             return false;
         },
         20000));

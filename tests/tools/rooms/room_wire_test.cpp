@@ -8,6 +8,7 @@
 #include <boost/beast/websocket.hpp>
 
 #include <map>
+#include <memory>
 
 #include "modules/ddz_classes/protocol/RoomFrameReader.h"
 #include "modules/ddz_classes/protocol/RoomMessage.pb.h"
@@ -220,38 +221,78 @@ TEST(DdzWireTest, CallingFollowsTheSeatsAndIgnoresDecisionsOutOfTurn) {
     EXPECT_FALSE(end.robendresult().has_laizi());  // zone 5 plays the classic rules
 }
 
+// A wild-card table where the player has called and robbed up to the landlord's seat and leads.
+struct LandlordTable {
+    explicit LandlordTable(unsigned seed) : server(tools::RoomHooks(), options(seed)) {}
+    static tools::DdzRoomServer::Options options(unsigned seed) {
+        tools::DdzRoomServer::Options o = quick();
+        o.wildZones = {6};
+        o.seed = seed;
+        return o;
+    }
+    // False when the deal does not make the player the landlord.
+    bool sit() {
+        if (!server.start()) return false;
+        peer = std::make_unique<DdzPeer>(server.tcpPort());
+        peer->write(
+            roompeer::encodeFrame("messagetype: REnterRequest enterrequest { userid: 77 dubo: 1 peerid: 6 "
+                                  "roomId: -1 matchId: 0 }"));
+        RMessageWrapper entered = peer->nextOf(RMessageWrapper::REnterResult);
+        me = entered.enterresult().positionid();
+        seat = " positionid: " + std::to_string(me) +
+               " tableid: " + std::to_string(entered.enterresult().tableid());
+        RMessageWrapper deal = peer->nextOf(RMessageWrapper::RBeginCardResult);
+        hand.assign(deal.begincardresult().cards().begin(), deal.begincardresult().cards().end());
+        // calls and robs at every own turn (seat 0 asks first)
+        const std::string rob =
+            roompeer::encodeFrame("messagetype: RRobRequest robrequest {" + seat + " rob: true }");
+        if (me == 0) peer->write(rob);
+        RMessageWrapper m;
+        for (m = peer->next(); m.has_messagetype() && m.messagetype() != RMessageWrapper::RRobEndResult;
+             m = peer->next())
+            if (m.messagetype() == RMessageWrapper::RRobActionResult && !m.robactionresult().isend() &&
+                m.robactionresult().nextpositionid() == me)
+                peer->write(rob);
+        if (m.robendresult().robpositionid() != me) return false;
+        wild = m.robendresult().laizi();
+        for (int c : m.robendresult().dipai().card()) hand.push_back(c);
+        peer->write(
+            roompeer::encodeFrame("messagetype: RDouble doublerequest {" + seat + " doubled: false }"));
+        return peer->nextOf(RMessageWrapper::RDizhuChupai).dizhuchupai().positionid() == me;
+    }
+
+    tools::DdzRoomServer server;
+    std::unique_ptr<DdzPeer> peer;
+    int me = -1;
+    std::string seat;
+    std::vector<int> hand;
+    int wild = 0;
+};
+
+// A pass where the player leads is not taken: the server leads for the player.
+TEST(DdzWireTest, APassOnALeadIsAnsweredWithTheServersLead) {
+    LandlordTable table(11);
+    ASSERT_TRUE(table.sit()) << "the seed no longer makes the player the landlord";
+    table.peer->write(roompeer::encodeFrame("messagetype: RCardRequest cardrequest {" + table.seat +
+                                            " cardrequesttype: CARD_PASS }"));
+    RMessageWrapper r = table.peer->nextOf(RMessageWrapper::RCardActionResult);
+    ASSERT_EQ(r.messagetype(), RMessageWrapper::RCardActionResult);
+    EXPECT_EQ(r.cardactionresult().positionid(), table.me);
+    EXPECT_EQ(r.cardactionresult().cardactiontype(), protocol::RCardActionResult::CARD_CHU);
+    EXPECT_TRUE(r.cardactionresult().isfirstcard());
+    EXPECT_GT(r.cardactionresult().cardchu().card_size(), 0);
+}
+
 // A wild-card play that reads two ways: the server offers the readings and plays the one chosen.
 TEST(DdzWireTest, AWildPlayOfTwoReadingsIsChosenAndPlayedAsChosen) {
-    tools::DdzRoomServer::Options o = quick();
-    o.wildZones = {6};
-    o.seed = 11;  // a deal where the player becomes the landlord
-    tools::DdzRoomServer server(tools::RoomHooks(), o);
-    ASSERT_TRUE(server.start());
-    DdzPeer peer(server.tcpPort());
-    peer.write(roompeer::encodeFrame(
-        "messagetype: REnterRequest enterrequest { userid: 77 dubo: 1 peerid: 6 roomId: -1 matchId: 0 }"));
-    RMessageWrapper entered = peer.nextOf(RMessageWrapper::REnterResult);
-    const int me = entered.enterresult().positionid();
-    const std::string seat =
-        " positionid: " + std::to_string(me) + " tableid: " + std::to_string(entered.enterresult().tableid());
-    RMessageWrapper deal = peer.nextOf(RMessageWrapper::RBeginCardResult);
-    std::vector<int> hand(deal.begincardresult().cards().begin(), deal.begincardresult().cards().end());
-    // calls and robs at every own turn (seat 0 asks first)
-    if (me == 0)
-        peer.write(roompeer::encodeFrame("messagetype: RRobRequest robrequest {" + seat + " rob: true }"));
-    RMessageWrapper m;
-    for (m = peer.next(); m.has_messagetype() && m.messagetype() != RMessageWrapper::RRobEndResult;
-         m = peer.next())
-        if (m.messagetype() == RMessageWrapper::RRobActionResult && !m.robactionresult().isend() &&
-            m.robactionresult().nextpositionid() == me)
-            peer.write(
-                roompeer::encodeFrame("messagetype: RRobRequest robrequest {" + seat + " rob: true }"));
-    ASSERT_EQ(m.robendresult().robpositionid(), me) << "the seed no longer makes the player the landlord";
-    const int wild = m.robendresult().laizi();
-    ASSERT_GT(wild, 0);
-    for (int c : m.robendresult().dipai().card()) hand.push_back(c);
-    peer.write(roompeer::encodeFrame("messagetype: RDouble doublerequest {" + seat + " doubled: false }"));
-    ASSERT_EQ(peer.nextOf(RMessageWrapper::RDizhuChupai).dizhuchupai().positionid(), me);
+    LandlordTable table(11);
+    ASSERT_TRUE(table.sit()) << "the seed no longer makes the player the landlord";
+    ASSERT_GT(table.wild, 0);
+    DdzPeer& peer = *table.peer;
+    const std::vector<int>& hand = table.hand;
+    const int wild = table.wild;
+    const int me = table.me;
+    const std::string& seat = table.seat;
 
     // a lead of up to five cards with a wild card among them that reads at least two ways
     std::vector<int> play;
