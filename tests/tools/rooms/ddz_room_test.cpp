@@ -110,7 +110,6 @@ class DdzRoomTest : public ddztest::RoomTableFixture {
             for (engine::Node* n : panel->getChildren())
                 if (auto* m = dynamic_cast<engine::Menu*>(n))
                     if (auto* item = m->getChildByTag(0)) {
-                        ++readingsChosen_;
                         static_cast<LaiziGameLayer*>(t)->selectTypeCallback(item);
                         return true;
                     }
@@ -192,7 +191,6 @@ class DdzRoomTest : public ddztest::RoomTableFixture {
     }
 
     std::unique_ptr<tools::DdzRoomServer> server_;
-    int readingsChosen_ = 0;
 };
 
 TEST_F(DdzRoomTest, ClassicHandsOverTcpSettleThroughTheHooksAndTheNextHandFollows) {
