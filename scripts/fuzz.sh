@@ -2,7 +2,8 @@
 # Short libFuzzer runs of every harness of outside input (needs clang): ./scripts/fuzz.sh [seconds each]
 # Each starts from its seed folder and a corpus kept in build-fuzz/corpus; a crash, sanitizer report
 # or time-out fails the script and leaves the input in build-fuzz/crashes. Ends with each harness's
-# runs and time.
+# runs and time. GH_FUZZ_BUILD=DIR uses a clang tree configured already with GH_FUZZ=ON and
+# -fsanitize=fuzzer-no-link (the test command's sanitizer tree) instead of build-fuzz.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-15}
@@ -29,25 +30,28 @@ for h in "${harnesses[@]}"; do
   read -r name _ <<<"$h"
   targets+=("${name}_fuzz")
 done
-cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  "${launcher[@]}" -DGH_FUZZ=ON -DGH_BENCH=OFF \
-  -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fsanitize-ignorelist=$PWD/cmake/sanitize-ignore.txt" \
-  >/dev/null
-cmake --build build-fuzz -j "$jobs" --target "${targets[@]}"
+build=${GH_FUZZ_BUILD:-build-fuzz}
+if [ "$build" = build-fuzz ]; then
+  cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    "${launcher[@]}" -DGH_FUZZ=ON -DGH_BENCH=OFF \
+    -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fsanitize-ignorelist=$PWD/cmake/sanitize-ignore.txt" \
+    >/dev/null
+fi
+cmake --build "$build" -j "$jobs" --target "${targets[@]}"
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
-mkdir -p build-fuzz/crashes
+mkdir -p "$build"/crashes
 summary=()
 failed=0
 for h in "${harnesses[@]}"; do
   read -r name program seeds maxlen <<<"$h"
-  corpus=build-fuzz/corpus/$name
-  log=build-fuzz/$name.log
+  corpus=$build/corpus/$name
+  log=$build/$name.log
   mkdir -p "$corpus"
   echo "fuzz: $name for ${seconds}s"
-  if build-fuzz/"$program" -max_total_time="$seconds" -max_len="$maxlen" -timeout=30 \
-      -artifact_prefix=build-fuzz/crashes/"$name"- "$corpus" "$seeds" >"$log" 2>&1; then
+  if "$build"/"$program" -max_total_time="$seconds" -max_len="$maxlen" -timeout=30 \
+      -artifact_prefix="$build"/crashes/"$name"- "$corpus" "$seeds" >"$log" 2>&1; then
     result=$(grep -E '^Done [0-9]+ runs in [0-9]+ second' "$log" | tail -n 1)
   else
     result="FAILED (see $log)"
