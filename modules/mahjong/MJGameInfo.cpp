@@ -7,7 +7,7 @@
 
 #include "app/JsonUtil.h"
 
-std::vector<PlayerInfo*> MJGameInfo::players;
+std::vector<mj::PlayerInfo*> MJGameInfo::players;
 std::string MJGameInfo::notice;
 bool MJGameInfo::single = false;
 std::string MJGameInfo::username;
@@ -19,7 +19,7 @@ int MJGameInfo::type = 0;
 std::string MJGameInfo::token;
 
 void MJGameInfo::clearPlayers() {
-    for (PlayerInfo* p : players) delete p;
+    for (mj::PlayerInfo* p : players) delete p;
     players.clear();
 }
 
@@ -28,7 +28,7 @@ bool MJGameInfo::readPlayerInfo(const rapidjson::Value& document) {
     if (!document.IsArray()) return false;
     for (const auto& item : document.GetArray()) {
         if (!item.IsObject()) continue;
-        auto* p = new PlayerInfo();
+        auto* p = new mj::PlayerInfo();
         p->username = JsonUtil::getString(item, "username", "");
         p->realname = JsonUtil::getString(item, "realname", "");
         p->avatar = JsonUtil::getString(item, "avatar", "");

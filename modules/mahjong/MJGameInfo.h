@@ -9,7 +9,10 @@
 
 #include "modules/mahjong/MJDefine.h"
 
-// One matched opponent.
+namespace mj {
+
+// One matched opponent. (Hold'em has a seat record of the same name: each lives in its module's
+// scope, so one program can link both.)
 struct PlayerInfo {
     std::string username;
     int64_t score = 0;
@@ -18,10 +21,12 @@ struct PlayerInfo {
     int gender = 0;  // 2 female
 };
 
+}  // namespace mj
+
 class MJGameInfo {
   public:
     // Owned by the list.
-    static std::vector<PlayerInfo*> players;
+    static std::vector<mj::PlayerInfo*> players;
     static std::string notice;
     static bool single;
 

@@ -22,7 +22,7 @@ long rnd(MJRandom* random) {
 bool MJTableCommon::GetPlayersByGuan(int, PLAYER out[3]) {
     if (MJGameInfo::players.size() < 3) return false;
     for (int i = 0; i < 3; ++i) {
-        const PlayerInfo* info = MJGameInfo::players[i];
+        const mj::PlayerInfo* info = MJGameInfo::players[i];
         out[i].clear();
         copyText(out[i].avatar, sizeof(out[i].avatar), info->avatar);
         copyText(out[i].nickname, sizeof(out[i].nickname), info->realname);

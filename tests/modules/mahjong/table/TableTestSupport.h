@@ -109,7 +109,7 @@ class TableTest : public LayoutTest {
     static void setOpponents(int n) {
         MJGameInfo::clearPlayers();
         for (int i = 0; i < n; ++i) {
-            auto* p = new PlayerInfo();
+            auto* p = new mj::PlayerInfo();
             p->realname = "p" + std::to_string(i + 1);
             p->score = 1000 * (i + 1);
             p->gender = i == 1 ? 2 : 1;
