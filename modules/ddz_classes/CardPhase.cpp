@@ -113,6 +113,7 @@ class ValueSets {
             // Two slots a step, each with its own sum.
             uint64_t even = 0;
             uint64_t odd = 0;
+#pragma GCC unroll 10
             for (int slot = 0; slot < CardUtils::kHandSlots; slot += 2) {
                 const int c0 = hand[slot];
                 const int c1 = hand[slot + 1];
@@ -143,7 +144,9 @@ class ValueSets {
         for (int slot = 0; slot < CardUtils::kHandSlots; ++slot) any |= static_cast<unsigned>(hand[slot]);
         return any < kCodes;
     }
-    static int clampCode(int code) { return static_cast<unsigned>(code) < kCodes ? code : 0; }
+    static int clampCode(int code) {
+        return static_cast<unsigned>(code) < kCodes ? code : 0;
+    }
 
     // Entry 0 collects the empty slots.
     uint32_t at_[CardRules::kValueSlots];
@@ -171,6 +174,11 @@ struct Emit {
     }
     void close() {
         out.closeAt(w);
+        w = out.open(kRoom);
+    }
+    // Closes the cards written since the last close as candidates of `each` cards.
+    void closeEach(int each) {
+        out.closeEach(w, static_cast<size_t>(each));
         w = out.open(kRoom);
     }
     // Drops the cards written since the last close.
@@ -276,27 +284,21 @@ void bombs(int v, const ValueSets& h, Emit& e) {
 }
 
 void singles(int v, const ValueSets& h, Emit& e) {
-    for (uint64_t m = h.exactly1() & from(above(v)); m != 0; m &= m - 1) {
-        e.push(lowest(h.set(valueAt(m))));
-        e.close();
-    }
+    for (uint64_t m = h.exactly1() & from(above(v)); m != 0; m &= m - 1) e.push(lowest(h.set(valueAt(m))));
+    e.closeEach(1);
     if (e.empty() && h.n >= 2) {
         for (uint64_t m = h.atLeast1() & from(above(v)); m != 0; m &= m - 1) {
-            for (uint32_t cards = h.set(valueAt(m)); cards != 0; cards &= cards - 1) {
-                e.push(lowest(cards));
-                e.close();
-            }
+            for (uint32_t cards = h.set(valueAt(m)); cards != 0; cards &= cards - 1) e.push(lowest(cards));
         }
+        e.closeEach(1);
     }
     endRule(h, e);
 }
 
 // Every value above v held at least `take` times (a nibble mask), `take` cards of each.
 void sets(int v, int take, uint64_t held, const ValueSets& h, Emit& e) {
-    for (uint64_t m = held & from(above(v)); m != 0; m &= m - 1) {
-        e.first(h.set(valueAt(m)), take);
-        e.close();
-    }
+    for (uint64_t m = held & from(above(v)); m != 0; m &= m - 1) e.first(h.set(valueAt(m)), take);
+    e.closeEach(take);
     endRule(h, e);
 }
 

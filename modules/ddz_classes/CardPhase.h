@@ -70,6 +70,22 @@ class CardCandidates {
         nSlots_ = static_cast<size_t>(end - slots_.data());
         close();
     }
+    // Closes what was written in place up to end as candidates of `each` indexes.
+    void closeEach(const int* end, size_t each) {
+        const size_t stop = static_cast<size_t>(end - slots_.data());
+        if (judge_ != nullptr) {
+            while (nSlots_ + each <= stop) {
+                nSlots_ += each;
+                closeJudged();
+            }
+            return;
+        }
+        if (nEnds_ + (stop - nSlots_) > ends_.size()) ends_.resize(2 * (nEnds_ + stop - nSlots_) + 16);
+        for (; nSlots_ + each <= stop; ++beating_) {
+            nSlots_ += each;
+            ends_[nEnds_++] = static_cast<uint32_t>(nSlots_);
+        }
+    }
     void appendTo(std::vector<std::vector<int>>& out) const;
     // Judges what is not judged yet and keeps only the candidates that beat; drops the judge.
     void keepBeating();
