@@ -181,6 +181,8 @@ struct Emit {
         out.closeEach(w, static_cast<size_t>(each));
         w = out.open(kRoom);
     }
+    // Room for n cards from here, between candidates.
+    void reserve(size_t n) { w = out.open(n); }
     // Drops the cards written since the last close.
     void discard() { w = out.open(kRoom); }
     bool empty() const { return out.empty(); }
@@ -318,22 +320,23 @@ void threeAndOne(int v, const ValueSets& h, Emit& e) {
     for (int x = above(v); x <= kMaxValue; ++x) {
         if (h.count(x) < 3) continue;
         base = true;
+        // One kicker from each position at most.
+        e.reserve(4 * Emit::kRoom);
+        const uint32_t triple = firstOf(h.set(x), 3);
         if (nSingles > 0) {
             for (int i = 0; i < nSingles; ++i) {
-                e.first(h.set(x), 3);
-                e.push(kickers[i]);
-                e.close();
-            }
-            continue;
-        }
-        const uint32_t triple = firstOf(h.set(x), 3);
-        for (int y = kMinValue; y <= kMaxValue; ++y) {
-            for (uint32_t m = y == x ? h.set(y) & ~triple : h.set(y); m != 0; m &= m - 1) {
                 e.first(triple, 3);
-                e.push(lowest(m));
-                e.close();
+                e.push(kickers[i]);
+            }
+        } else {
+            for (int y = kMinValue; y <= kMaxValue; ++y) {
+                for (uint32_t m = y == x ? h.set(y) & ~triple : h.set(y); m != 0; m &= m - 1) {
+                    e.first(triple, 3);
+                    e.push(lowest(m));
+                }
             }
         }
+        e.closeEach(4);
     }
     if (!base) bombs(0, h, e);
     endRule(h, e);
