@@ -18,6 +18,14 @@ int MJGameInfo::gender = 0;
 int MJGameInfo::type = 0;
 std::string MJGameInfo::token;
 
+namespace {
+// The matched opponents live until the next match or the end of the process (declared after the
+// list, so it runs first).
+struct PlayersAtExit {
+    ~PlayersAtExit() { MJGameInfo::clearPlayers(); }
+} s_playersAtExit;
+}  // namespace
+
 void MJGameInfo::clearPlayers() {
     for (mj::PlayerInfo* p : players) delete p;
     players.clear();
