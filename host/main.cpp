@@ -17,6 +17,7 @@
 #include "engine/Application.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
+#include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Renderer.h"
 #include "engine/Scene.h"
@@ -43,7 +44,6 @@ std::string absolute(const std::string& path) {
     return ec ? path : p.lexically_normal().string();
 }
 
-const char* const kGuestLogin = "tap guestBtn\nexpect-scene layout/main.cce\n";
 
 void usage() {
     std::printf(
@@ -131,7 +131,7 @@ int main(int argc, char** argv) {
 
     host::logMissingResources();
     host::ScriptRunner runner;
-    bool stay = false;  // the run goes on after the script
+    bool guestLogin = false;  // taps the login screen's guest button once it shows
     if (!script.empty() && !runner.load(script)) {
         std::fprintf(stderr, "%s\n", runner.error().c_str());
         return 2;
@@ -146,11 +146,9 @@ int main(int argc, char** argv) {
             return 1;
         }
         service = desktop.serviceUrl();
-        // Without a script of its own the run logs in as a guest and stays in the hall.
-        if (script.empty()) {
-            runner.parse(kGuestLogin, "guest login");
-            stay = true;
-        }
+        // Without a script of its own the run logs in as a guest (unless a kept session opens
+        // the hall at once) and stays there.
+        guestLogin = script.empty();
     }
 
     auto* director = engine::Director::getInstance();
@@ -197,14 +195,21 @@ int main(int argc, char** argv) {
     while (!g_stop && !director->isEnded()) {
         if (maxFrames >= 0 && frames >= maxFrames) break;
         if (maxSeconds >= 0 && director->getTotalTime() >= maxSeconds) break;
-        if (!script.empty() || stay) {
+        if (guestLogin) {
+            const std::string shown = host::sceneLayout();
+            if (shown == "layout/login.cce")
+                guestLogin = !engine::input::clickNamed("guestBtn");
+            else if (shown == "layout/main.cce")
+                guestLogin = false;
+        }
+        if (!script.empty()) {
             host::ScriptRunner::State s = runner.step(dt);
             if (s == host::ScriptRunner::State::Failed) {
                 std::fprintf(stderr, "script failed: %s\n", runner.error().c_str());
                 status = 1;
                 break;
             }
-            if (s == host::ScriptRunner::State::Done && !stay) {
+            if (s == host::ScriptRunner::State::Done) {
                 engine::logTag("host", "script %s done", script.c_str());
                 break;
             }
