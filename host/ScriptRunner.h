@@ -2,7 +2,7 @@
 //   tap NAME | tap A/B/C   taps the centre of a shown node found by name, or by a path of names
 //                          each under the one before; "NAME" is the front-most of that name,
 //                          "NAME[n]" the n-th in draw order, "#TAG" a node by tag; waits
-//                          until there is one
+//                          until there is one and it has not moved since the frame before
 //   touch X Y              taps a point in design space
 //   key back               presses and releases the back key
 //   wait SECONDS           lets that much simulated time pass
@@ -68,6 +68,8 @@ class ScriptRunner {
     int waited_ = 0;        // frames the current command has waited
     float waitedTime_ = 0;  // simulated time of a "wait"
     bool started_ = false;  // the current command has run its first step
+    const void* tapNode_ = nullptr;  // a "tap"'s node and its centre at the last step
+    float tapX_ = 0, tapY_ = 0;
 
     int sink_ = -1;
     std::mutex linesMutex_;
