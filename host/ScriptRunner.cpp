@@ -249,16 +249,17 @@ bool ScriptRunner::runOne(const Command& c, float dt, bool& finished) {
     if (c.verb == "tap") {
         engine::Node* node = findPath(c.argument);
         // a node that is not there yet is waited for, and one that moves (a layer sliding
-        // in) until it has stood still for a frame
+        // in) until it has stood still for a frame, up to a second of frames
         if (!node) return true;
         const engine::Size& size = node->getContentSize();
         const engine::Vec2 at = node->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2));
         const bool still = started_ && tapNode_ == node && at.x == tapX_ && at.y == tapY_;
+        if (started_) waitedTime_ += dt;
         started_ = true;
         tapNode_ = node;
         tapX_ = at.x;
         tapY_ = at.y;
-        if (!still) return true;
+        if (!still && waitedTime_ < 1.0f) return true;
         engine::input::tapNode(node);
         finished = true;
         return true;

@@ -3,6 +3,7 @@
 //                          each under the one before; "NAME" is the front-most of that name,
 //                          "NAME[n]" the n-th in draw order, "#TAG" a node by tag; waits
 //                          until there is one and it has not moved since the frame before
+//                          (a node that keeps moving: up to a second)
 //   touch X Y              taps a point in design space
 //   key back               presses and releases the back key
 //   wait SECONDS           lets that much simulated time pass
@@ -66,7 +67,7 @@ class ScriptRunner {
     int budget_ = 7200;
     bool realTimeWaits_ = true;
     int waited_ = 0;        // frames the current command has waited
-    float waitedTime_ = 0;  // simulated time of a "wait"
+    float waitedTime_ = 0;  // simulated time of a "wait", or of a "tap" on a moving node
     bool started_ = false;  // the current command has run its first step
     const void* tapNode_ = nullptr;  // a "tap"'s node and its centre at the last step
     float tapX_ = 0, tapY_ = 0;

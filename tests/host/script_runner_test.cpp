@@ -46,4 +46,35 @@ TEST_F(ScriptRunnerTest, TapWaitsForANodeThatMovesToStandStill) {
     EXPECT_EQ(hitAt, 0.0f);
 }
 
+// A button that never stops moving is tapped all the same, after a second of frames.
+TEST_F(ScriptRunnerTest, TapOfANodeThatKeepsMovingWaitsASecond) {
+    engine::Scene* scene = engine::Scene::create();
+    engine::Director::getInstance()->runWithScene(scene);
+    testsupport::stepFrames(1);
+    engine::Menu* menu = engine::Menu::create();
+    scene->addChild(menu);
+    int hits = 0;
+    engine::MenuItem* item = engine::MenuItem::create([&](engine::Ref*) { ++hits; });
+    item->setContentSize(engine::Size(40, 20));
+    item->setName("btn");
+    menu->addChild(item);
+    item->runAction(engine::RepeatForever::create(
+        engine::Sequence::create(engine::MoveBy::create(0.25f, engine::Vec2(4, 0)),
+                                 engine::MoveBy::create(0.25f, engine::Vec2(-4, 0)))));
+
+    host::ScriptRunner runner;
+    runner.setRealTimeWaits(false);
+    ASSERT_TRUE(runner.parse("tap btn\n"));
+    const float dt = 1.0f / 60;
+    int frames = 0;
+    while (frames < 120 && runner.step(dt) == host::ScriptRunner::State::Running) {
+        testsupport::stepFrames(1, dt);
+        ++frames;
+    }
+    EXPECT_EQ(runner.state(), host::ScriptRunner::State::Done);
+    EXPECT_EQ(hits, 1);
+    EXPECT_GE(frames, 59);
+    EXPECT_LE(frames, 62);
+}
+
 }  // namespace
