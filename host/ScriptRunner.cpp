@@ -116,9 +116,14 @@ std::string sceneLayout() {
 bool captureScene(const std::string& path) {
     if (engine::Director::getInstance()->getRunningScene() == nullptr) return false;
     // A relative name is the working directory's, as on the command line.
+    return engine::utils::captureScreen(nullptr, absolutePath(path));
+}
+
+std::string absolutePath(const std::string& path) {
+    if (path.empty() || path[0] == '/') return path;
     std::error_code ec;
     const std::filesystem::path full = std::filesystem::absolute(path, ec);
-    return engine::utils::captureScreen(nullptr, ec ? path : full.lexically_normal().string());
+    return ec ? path : full.lexically_normal().string();
 }
 
 ScriptRunner::ScriptRunner() {

@@ -88,4 +88,7 @@ std::string sceneLayout();
 // Captures the running scene into the file; false when there is no scene or it cannot be written.
 bool captureScene(const std::string& path);
 
+// A path relative to the working directory made absolute (unchanged when empty or absolute).
+std::string absolutePath(const std::string& path);
+
 }  // namespace host

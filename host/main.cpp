@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
-#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -33,17 +32,6 @@ volatile std::sig_atomic_t g_stop = 0;
 void onSignal(int) {
     g_stop = 1;
 }
-
-// Full paths found through the search paths are looked up again as they are: a folder given
-// relative to the working directory would be put in front of them twice. Relative picture paths
-// are the working directory's too (the engine would take the writable one).
-std::string absolute(const std::string& path) {
-    if (path.empty() || path[0] == '/') return path;
-    std::error_code ec;
-    std::filesystem::path p = std::filesystem::absolute(path, ec);
-    return ec ? path : p.lexically_normal().string();
-}
-
 
 void usage() {
     std::printf(
@@ -106,9 +94,11 @@ int main(int argc, char** argv) {
         } else if (a == "--service") {
             service = next();
         } else if (a == "--screenshot") {
-            shotFile = absolute(next());
+            // Relative picture paths are the working directory's (the engine would take the
+            // writable one).
+            shotFile = host::absolutePath(next());
         } else if (a == "--screenshots") {
-            shotDir = absolute(next());
+            shotDir = host::absolutePath(next());
         } else if (a == "--state") {
             world.stateFile = next();
         } else if (a == "--sms-code") {
@@ -118,9 +108,11 @@ int main(int argc, char** argv) {
         } else if (a == "--layout") {
             layout = next();
         } else if (a == "--assets") {
-            engine::FileUtils::getInstance()->setDefaultResourceRootPath(absolute(next()));
+            // Full paths found through the search paths are looked up again as they are: a folder
+            // relative to the working directory would be put in front of them twice.
+            engine::FileUtils::getInstance()->setDefaultResourceRootPath(host::absolutePath(next()));
         } else if (a == "--writable") {
-            engine::FileUtils::getInstance()->setWritablePath(absolute(next()));
+            engine::FileUtils::getInstance()->setWritablePath(host::absolutePath(next()));
         } else {
             usage();
             return a == "--help" ? 0 : 2;

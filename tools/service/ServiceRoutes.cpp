@@ -5,6 +5,7 @@
 #include <functional>
 #include <random>
 
+#include "engine/Base64.h"
 #include "tools/service/ServiceState.h"
 
 namespace tools {
@@ -33,6 +34,23 @@ struct Json {
     }
 };
 
+// The products on sale, as the hall data and the products list carry them.
+void writeProducts(Json& j) {
+    j.w.StartArray();
+    for (const auto& p : kProducts) {
+        j.w.StartObject();
+        j.num("id", p.id);
+        j.num("quantity", p.quantity);
+        j.num("amount", p.amount);
+        j.num("orderNum", p.id);
+        j.str("type", "coin");
+        j.str("title", p.title);
+        j.str("description", p.description);
+        j.w.EndObject();
+    }
+    j.w.EndArray();
+}
+
 Reply userReply(const UserRecord& u, const std::string& token, bool startSession) {
     Json j;
     writeUser(j.w, u, token);
@@ -55,38 +73,6 @@ bool intField(const Request& r, const char* name, int64_t& out) {
 bool phoneNumber(const std::string& s) {
     return s.size() >= 5 && s.size() <= 20 &&
            std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// Standard Base64 with padding; false for anything else.
-bool base64Decode(const std::string& in, std::string& out) {
-    auto value = [](char c) -> int {
-        if (c >= 'A' && c <= 'Z') return c - 'A';
-        if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-        if (c >= '0' && c <= '9') return c - '0' + 52;
-        if (c == '+') return 62;
-        if (c == '/') return 63;
-        return -1;
-    };
-    if (in.size() % 4 != 0) return false;
-    out.clear();
-    for (size_t i = 0; i < in.size(); i += 4) {
-        int v[4];
-        int pad = 0;
-        for (int k = 0; k < 4; ++k) {
-            char c = in[i + k];
-            if (c == '=' && i + 4 == in.size() && k >= 2) {
-                v[k] = 0;
-                ++pad;
-            } else if (pad > 0 || (v[k] = value(c)) < 0) {
-                return false;
-            }
-        }
-        unsigned n = (v[0] << 18) | (v[1] << 12) | (v[2] << 6) | v[3];
-        out += static_cast<char>(n >> 16);
-        if (pad < 2) out += static_cast<char>((n >> 8) & 255);
-        if (pad < 1) out += static_cast<char>(n & 255);
-    }
-    return true;
 }
 
 std::string timeText(int64_t at) {
@@ -131,7 +117,8 @@ void ServiceStandIn::State::routes() {
         const std::string* type = field(r, "typeId");
         std::string password;
         if (!name || name->empty() || !encoded || !type) return fail(400, "missing field");
-        if (*type != std::to_string(kTypeAccount) || !base64Decode(*encoded, password) || password.empty())
+        if (*type != std::to_string(kTypeAccount) || !engine::base64::decode(*encoded, &password) ||
+            password.empty())
             return fail(400, "malformed field");
         for (const auto& [id, u] : users)
             if (u.name == *name) return fail(409, "name taken");
@@ -415,19 +402,7 @@ void ServiceStandIn::State::routes() {
              j.key("zones");
              writeZones(j.w, 0);
              j.key("products");
-             j.w.StartArray();
-             for (const auto& p : kProducts) {
-                 j.w.StartObject();
-                 j.num("id", p.id);
-                 j.num("quantity", p.quantity);
-                 j.num("amount", p.amount);
-                 j.num("orderNum", p.id);
-                 j.str("type", "coin");
-                 j.str("title", p.title);
-                 j.str("description", p.description);
-                 j.w.EndObject();
-             }
-             j.w.EndArray();
+             writeProducts(j);
              j.key("payments");
              j.w.StartArray();
              j.w.StartObject();
@@ -458,19 +433,7 @@ void ServiceStandIn::State::routes() {
 
     user("GET", "/rest/GameService/products", [](const Request&, UserRecord&, const std::string&) {
         Json j;
-        j.w.StartArray();
-        for (const auto& p : kProducts) {
-            j.w.StartObject();
-            j.num("id", p.id);
-            j.num("quantity", p.quantity);
-            j.num("amount", p.amount);
-            j.num("orderNum", p.id);
-            j.str("type", "coin");
-            j.str("title", p.title);
-            j.str("description", p.description);
-            j.w.EndObject();
-        }
-        j.w.EndArray();
+        writeProducts(j);
         return j.reply();
     });
 
