@@ -1,6 +1,7 @@
 #include "modules/ddz_classes/CardPhase.h"
 
 #include <algorithm>
+#include <cstring>
 
 int CardPhase::counted = 0;
 std::vector<int> CardPhase::lastothervaluecards;
@@ -56,8 +57,9 @@ constexpr const uint64_t* kUnitOf = kCodeTables.unit;
 class ValueSets {
   public:
     uint64_t packed = 0;
-    int n = 0;
 
+    // The number of cards.
+    int size() const { return listSize_ >= 0 ? listSize_ : cardsIn(packed); }
     int count(int v) const { return static_cast<int>((packed >> (4 * (v - kMinValue))) & 15u); }
     uint32_t set(int v) const { return at_[v]; }
 
@@ -69,7 +71,11 @@ class ValueSets {
     uint64_t exactly1() const { return atLeast1() & ~atLeast2(); }
     uint64_t exactly3() const { return atLeast3() & ~atLeast4(); }
     // Whether a bomb or the rocket is held.
-    bool bombOrRocket() const { return atLeast4() != 0 || (count(16) != 0 && count(17) != 0); }
+    bool bombOrRocket() const {
+        // Both jokers: bit 0 of each one's nibble of the values held.
+        const uint64_t held = atLeast1();
+        return (atLeast4() | ((held >> (4 * (16 - kMinValue))) & (held >> (4 * (17 - kMinValue))) & 1u)) != 0;
+    }
 
     // Positions are the hand's slots: equal values in slot order, as the working list has them.
     static ValueSets ofHand(const int* hand) {
@@ -87,7 +93,7 @@ class ValueSets {
 
     static ValueSets ofList(const std::vector<SCard>& sorted) {
         ValueSets s;
-        std::fill(s.at_, s.at_ + CardRules::kValueSlots, 0u);
+        std::memset(s.at_, 0, sizeof s.at_);
         const int n = static_cast<int>(std::min<size_t>(sorted.size(), 32));
         for (int p = 0; p < n; ++p) {
             const int v = sorted[p].value;
@@ -95,14 +101,14 @@ class ValueSets {
             s.at_[v] |= uint32_t{1} << p;
             s.packed += CardRules::packedUnit(v);
         }
-        s.n = n;
+        s.listSize_ = n;
         return s;
     }
 
   private:
     template <bool kPlace, bool kCount>
     void scan(const int* hand) {
-        if (kPlace) std::fill(at_, at_ + CardRules::kValueSlots, 0u);
+        if (kPlace) std::memset(at_, 0, sizeof at_);
         if (!inTables(hand)) {
             for (int slot = 0; slot < CardUtils::kHandSlots; ++slot) {
                 const int code = clampCode(hand[slot]);
@@ -110,25 +116,13 @@ class ValueSets {
                 if (kCount) packed += kUnitOf[code];
             }
         } else {
-            // Two slots a step, each with its own sum.
-            uint64_t even = 0;
-            uint64_t odd = 0;
-#pragma GCC unroll 10
-            for (int slot = 0; slot < CardUtils::kHandSlots; slot += 2) {
-                const int c0 = hand[slot];
-                const int c1 = hand[slot + 1];
-                if (kPlace) {
-                    at_[kValueOf[c0]] |= uint32_t{1} << slot;
-                    at_[kValueOf[c1]] |= uint32_t{2} << slot;
-                }
-                if (kCount) {
-                    even += kUnitOf[c0];
-                    odd += kUnitOf[c1];
-                }
+#pragma GCC unroll 20
+            for (int slot = 0; slot < CardUtils::kHandSlots; ++slot) {
+                const int code = hand[slot];
+                if (kPlace) at_[kValueOf[code]] |= uint32_t{1} << slot;
+                if (kCount) packed += kUnitOf[code];
             }
-            if (kCount) packed = even + odd;
         }
-        if (kCount) n = cardsIn(packed);
     }
 
     // The sum of the packed counts (each at most 15, so a byte holds two of them).
@@ -148,23 +142,27 @@ class ValueSets {
         return static_cast<unsigned>(code) < kCodes ? code : 0;
     }
 
+    // A working list's length; a hand counts its cards.
+    int listSize_ = -1;
     // Entry 0 collects the empty slots.
     uint32_t at_[CardRules::kValueSlots];
 };
 
-// Writes candidates of the cards' slots: a position is the slot itself, or indexes the list.
-// Cards go straight into the list's storage, with room for any candidate opened ahead.
+// Writes candidates of positions: hand slots, or indexes of a working list, which become the
+// cards' slots as each candidate closes (a judge sees slots). Cards go straight into the list's
+// storage, with room for any candidate opened ahead.
 struct Emit {
     // No candidate holds more cards than a list has positions.
     static constexpr size_t kRoom = 32;
 
     const SCard* list;
     CardCandidates& out;
+    int* start;
     int* w;
 
-    Emit(const SCard* cards, CardCandidates& into) : list(cards), out(into), w(into.open(kRoom)) {}
+    Emit(const SCard* cards, CardCandidates& into) : list(cards), out(into) { open(kRoom); }
 
-    void push(int p) { *w++ = list == nullptr ? p : list[p].slot; }
+    void push(int p) { *w++ = p; }
     // The first k cards of a set.
     void first(uint32_t m, int k) {
         for (int i = 0; i < k; ++i) {
@@ -173,19 +171,31 @@ struct Emit {
         }
     }
     void close() {
+        toSlots();
         out.closeAt(w);
-        w = out.open(kRoom);
+        open(kRoom);
     }
-    // Closes the cards written since the last close as candidates of `each` cards.
-    void closeEach(int each) {
-        out.closeEach(w, static_cast<size_t>(each));
-        w = out.open(kRoom);
+    // Closes the cards written since the last close as count candidates of `each` cards.
+    void closeEach(int count, int each) {
+        toSlots();
+        out.closeEach(static_cast<size_t>(count), static_cast<size_t>(each));
+        open(kRoom);
     }
     // Room for n cards from here, between candidates.
-    void reserve(size_t n) { w = out.open(n); }
+    void reserve(size_t n) { open(n); }
     // Drops the cards written since the last close.
-    void discard() { w = out.open(kRoom); }
+    void discard() { open(kRoom); }
     bool empty() const { return out.empty(); }
+
+  private:
+    void open(size_t n) {
+        start = out.open(n);
+        w = start;
+    }
+    void toSlots() {
+        if (list == nullptr) return;
+        for (int* p = start; p < w; ++p) *p = list[*p].slot;
+    }
 };
 
 int above(int v) {
@@ -224,7 +234,7 @@ uint64_t runRange(uint64_t held, int lo) {
 uint64_t runStarts(uint64_t held, int k) {
     if (k <= 0 || k >= kTwo) return 0;
     uint64_t runs = held;
-    for (int i = 1; i < k && runs != 0; ++i) runs &= held >> (4 * i);
+    for (int i = 1; i < k; ++i) runs &= held >> (4 * i);
     return runs;
 }
 
@@ -245,7 +255,7 @@ bool pushKickers(const ValueSets& h, const uint32_t* base, int nBase, int n, Emi
         for (int i = 0; i < n; ++i) e.push(singles[i]);
         return true;
     }
-    if (h.n - nBase < n) return false;
+    if (h.size() - nBase < n) return false;
     int taken = 0;
     for (int y = kMinValue; y <= kMaxValue && taken < n; ++y) {
         for (uint32_t m = h.set(y) & ~base[y]; m != 0 && taken < n; m &= m - 1, ++taken) e.push(lowest(m));
@@ -285,60 +295,88 @@ void bombs(int v, const ValueSets& h, Emit& e) {
     if (e.empty()) rocket(h, e);
 }
 
-void singles(int v, const ValueSets& h, Emit& e) {
-    for (uint64_t m = h.exactly1() & from(above(v)); m != 0; m &= m - 1) e.push(lowest(h.set(valueAt(m))));
-    e.closeEach(1);
-    if (e.empty() && h.n >= 2) {
+__attribute__((always_inline)) inline void singles(int v, const ValueSets& h, Emit& e) {
+    int count = 0;
+    for (uint64_t m = h.exactly1() & from(above(v)); m != 0; m &= m - 1, ++count)
+        e.push(lowest(h.set(valueAt(m))));
+    e.closeEach(count, 1);
+    if (e.empty() && h.size() >= 2) {
+        count = 0;
         for (uint64_t m = h.atLeast1() & from(above(v)); m != 0; m &= m - 1) {
-            for (uint32_t cards = h.set(valueAt(m)); cards != 0; cards &= cards - 1) e.push(lowest(cards));
+            for (uint32_t cards = h.set(valueAt(m)); cards != 0; cards &= cards - 1, ++count)
+                e.push(lowest(cards));
         }
-        e.closeEach(1);
+        e.closeEach(count, 1);
     }
     endRule(h, e);
 }
 
 // Every value above v held at least `take` times (a nibble mask), `take` cards of each.
-void sets(int v, int take, uint64_t held, const ValueSets& h, Emit& e) {
-    for (uint64_t m = held & from(above(v)); m != 0; m &= m - 1) e.first(h.set(valueAt(m)), take);
-    e.closeEach(take);
+__attribute__((always_inline)) inline void sets(int v, int take, uint64_t held, const ValueSets& h, Emit& e) {
+    int count = 0;
+    for (uint64_t m = held & from(above(v)); m != 0; m &= m - 1, ++count) e.first(h.set(valueAt(m)), take);
+    e.closeEach(count, take);
     endRule(h, e);
 }
 
-void straights(int v, int k, int take, uint64_t held, const ValueSets& h, Emit& e) {
-    for (uint64_t starts = runStarts(runRange(held, v - k + 1), k); starts != 0; starts &= starts - 1) {
-        const int start = valueAt(starts);
-        for (int x = start; x < start + k; ++x) e.first(h.set(x), take);
-        e.close();
+__attribute__((always_inline)) inline void straights(int v, int k, int take, uint64_t held,
+                                                     const ValueSets& h, Emit& e) {
+    const uint64_t starts = runStarts(runRange(held, v - k + 1), k);
+    if (starts != 0) {
+        const int each = k * take;
+        // At most one run per value below a two.
+        constexpr int kValues = kTwo - kMinValue;
+        e.reserve(static_cast<size_t>(kValues * each + 4));
+        int count = 0;
+        for (uint64_t m = starts; m != 0; m &= m - 1, ++count) {
+            const int start = valueAt(m);
+            if (take == 1) {
+                for (int x = start; x < start + k; ++x) e.push(lowest(h.set(x)));
+            } else {
+                for (int x = start; x < start + k; ++x) e.first(h.set(x), take);
+            }
+        }
+        e.closeEach(count, each);
     }
     endRule(h, e);
 }
 
 void threeAndOne(int v, const ValueSets& h, Emit& e) {
+    const uint64_t triples = h.atLeast3() & from(above(v));
+    if (triples == 0) {
+        bombs(0, h, e);
+        endRule(h, e);
+        return;
+    }
     int kickers[20];
     const int nSingles = isolatedSingles(h, kickers);
-    bool base = false;
-    for (int x = above(v); x <= kMaxValue; ++x) {
-        if (h.count(x) < 3) continue;
-        base = true;
+    for (uint64_t t = triples; t != 0; t &= t - 1) {
+        const int x = valueAt(t);
         // One kicker from each position at most.
         e.reserve(4 * Emit::kRoom);
-        const uint32_t triple = firstOf(h.set(x), 3);
+        uint32_t triple = h.set(x);
+        const int t0 = lowest(triple);
+        triple &= triple - 1;
+        const int t1 = lowest(triple);
+        triple &= triple - 1;
+        const int t2 = lowest(triple);
+        const uint32_t taken = (uint32_t{1} << t0) | (uint32_t{1} << t1) | (uint32_t{1} << t2);
+        auto with = [&](int kicker) {
+            e.push(t0);
+            e.push(t1);
+            e.push(t2);
+            e.push(kicker);
+        };
+        int count = 0;
         if (nSingles > 0) {
-            for (int i = 0; i < nSingles; ++i) {
-                e.first(triple, 3);
-                e.push(kickers[i]);
-            }
+            for (; count < nSingles; ++count) with(kickers[count]);
         } else {
             for (int y = kMinValue; y <= kMaxValue; ++y) {
-                for (uint32_t m = y == x ? h.set(y) & ~triple : h.set(y); m != 0; m &= m - 1) {
-                    e.first(triple, 3);
-                    e.push(lowest(m));
-                }
+                for (uint32_t m = h.set(y) & ~taken; m != 0; m &= m - 1, ++count) with(lowest(m));
             }
         }
-        e.closeEach(4);
+        e.closeEach(count, 4);
     }
-    if (!base) bombs(0, h, e);
     endRule(h, e);
 }
 
@@ -432,7 +470,7 @@ void fourAndPair(int v, const ValueSets& h, Emit& e) {
     endRule(h, e);
 }
 
-void search(const SPaiType& previous, const ValueSets& h, Emit& e) {
+__attribute__((always_inline)) inline void search(const SPaiType& previous, const ValueSets& h, Emit& e) {
     const int v = previous.value;
     const int k = previous.count;
     switch (previous.type) {
@@ -561,7 +599,7 @@ bool consecutive(const std::vector<int>& values) {
 
 void CardCandidates::closeJudged() {
     const size_t start = nEnds_ == 0 ? 0 : ends_[nEnds_ - 1];
-    if (nEnds_ == ends_.size()) ends_.resize(2 * nEnds_ + 16);
+    if (nEnds_ == endRoom_) growEnds(1);
     ends_[nEnds_++] = static_cast<uint32_t>(nSlots_);
     if (!empty()) {
         verdicts_.push_back(-1);
@@ -578,7 +616,7 @@ void CardCandidates::append(const CardCandidates& other) {
     verdicts_.resize(nEnds_, 1);
     std::copy(other.slots_.data(), other.slots_.data() + other.nSlots_, open(other.nSlots_));
     nSlots_ += other.nSlots_;
-    if (nEnds_ + other.nEnds_ > ends_.size()) ends_.resize(2 * (nEnds_ + other.nEnds_) + 16);
+    if (nEnds_ + other.nEnds_ > endRoom_) growEnds(other.nEnds_);
     for (size_t i = 0; i < other.nEnds_; ++i) {
         ends_[nEnds_++] = base + other.ends_[i];
         verdicts_.push_back(static_cast<int8_t>(other.verdict(i)));
@@ -738,11 +776,14 @@ void CardPhase::answers(const int* hand, const std::vector<int>& previous, CardC
     const SPaiType target = classify(previous);
     // Bombs and the rocket need the positions only when the hand holds them.
     const bool bombsOnly = target.type == kPaiNone || target.type >= kPaiSoftBomb;
-    ValueSets h = bombsOnly ? ValueSets::countsOfHand(hand) : ValueSets::ofHand(hand);
-    if (h.n == 0) return;
+    ValueSets h;
     if (bombsOnly) {
+        h = ValueSets::countsOfHand(hand);
         if (!h.bombOrRocket()) return;
         h.place(hand);
+    } else {
+        h = ValueSets::ofHand(hand);
+        if (h.packed == 0) return;
     }
     const ClassicJudge judge{hand, target};
     Emit e{nullptr, out};

@@ -44,12 +44,12 @@ class CardCandidates {
 
     // Builds a candidate one index at a time.
     void push(int slot) {
-        if (nSlots_ == slots_.size()) grow(1);
+        if (nSlots_ == slotRoom_) grow(1);
         slots_[nSlots_++] = slot;
     }
     void close() {
         if (judge_ != nullptr) return closeJudged();
-        if (nEnds_ == ends_.size()) ends_.resize(2 * nEnds_ + 16);
+        if (nEnds_ == endRoom_) growEnds(1);
         ends_[nEnds_++] = static_cast<uint32_t>(nSlots_);
         ++beating_;
     }
@@ -63,28 +63,33 @@ class CardCandidates {
     // Writing in place: room for n more indexes after those pushed, written from the returned
     // position; closeAt then closes the candidate ending at end.
     int* open(size_t n) {
-        if (nSlots_ + n > slots_.size()) grow(n);
+        if (nSlots_ + n > slotRoom_) grow(n);
         return slots_.data() + nSlots_;
     }
     void closeAt(const int* end) {
         nSlots_ = static_cast<size_t>(end - slots_.data());
         close();
     }
-    // Closes what was written in place up to end as candidates of `each` indexes.
-    void closeEach(const int* end, size_t each) {
-        const size_t stop = static_cast<size_t>(end - slots_.data());
+    // Closes the count candidates of `each` indexes written in place after those pushed.
+    void closeEach(size_t count, size_t each) {
         if (judge_ != nullptr) {
-            while (nSlots_ + each <= stop) {
+            for (size_t i = 0; i < count; ++i) {
                 nSlots_ += each;
                 closeJudged();
             }
             return;
         }
-        if (nEnds_ + (stop - nSlots_) > ends_.size()) ends_.resize(2 * (nEnds_ + stop - nSlots_) + 16);
-        for (; nSlots_ + each <= stop; ++beating_) {
-            nSlots_ += each;
-            ends_[nEnds_++] = static_cast<uint32_t>(nSlots_);
+        if (nEnds_ + count + kEndBlock > endRoom_) growEnds(count + kEndBlock);
+        // Whole blocks of ends, written past the last one when count is no multiple of a block.
+        uint32_t* ends = ends_.data() + nEnds_;
+        const uint32_t step = static_cast<uint32_t>(each);
+        uint32_t end = static_cast<uint32_t>(nSlots_);
+        for (size_t i = 0; i < count; i += kEndBlock) {
+            for (size_t j = 0; j < kEndBlock; ++j) ends[i + j] = end += step;
         }
+        nEnds_ += count;
+        nSlots_ += count * each;
+        beating_ += count;
     }
     void appendTo(std::vector<std::vector<int>>& out) const;
     // Judges what is not judged yet and keeps only the candidates that beat; drops the judge.
@@ -93,14 +98,26 @@ class CardCandidates {
     void append(const CardCandidates& other);
 
   private:
+    static constexpr size_t kEndBlock = 8;
+
     void closeJudged();
-    void grow(size_t n) { slots_.resize(2 * (nSlots_ + n) + 64); }
+    void grow(size_t n) {
+        slots_.resize(2 * (nSlots_ + n) + 64);
+        slotRoom_ = slots_.size();
+    }
+    void growEnds(size_t n) {
+        ends_.resize(2 * (nEnds_ + n) + 16);
+        endRoom_ = ends_.size();
+    }
 
     // Storage; the first nSlots_ indexes and nEnds_ ends are in use.
     std::vector<int> slots_;
     std::vector<uint32_t> ends_;
     size_t nSlots_ = 0;
     size_t nEnds_ = 0;
+    // The sizes of slots_ and ends_.
+    size_t slotRoom_ = 0;
+    size_t endRoom_ = 0;
     std::vector<int8_t> verdicts_;
     size_t beating_ = 0;
     bool preceded_ = false;

@@ -1,6 +1,7 @@
 // The classic answer engine against its first transcription (ReferenceCardPhase): whole lists in
-// order, the hint cycle, the tip, the classified search and the per-type searches over working
-// lists with values held up to eight times (the wild engine's substituted copies).
+// order, the hint cycle, the tip, the classified search (hands with stray and repeated codes too)
+// and the per-type searches over working lists with values held up to eight times (the wild
+// engine's substituted copies).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -103,6 +104,19 @@ TEST_F(CardPhaseDifferentialTest, AnswerListsAndHintsMatchTheTranscription) {
             static const int kStray[] = {-7, 55, 63, 64, 1000};
             int* empty = std::find(hand, hand + 20, 0);
             if (empty != hand + 20) *empty = kStray[(trial / 6) % 5];
+        }
+        if (trial % 10 == 7) {
+            // Codes held twice count once per slot; jokers repeated make counts of 2 or 3.
+            std::uniform_int_distribution<int> slot(0, 19);
+            for (int d = 0; d < 3; ++d) {
+                const int from = slot(rng);
+                if (hand[from] != 0) hand[slot(rng)] = hand[from];
+            }
+            if (trial % 20 == 7) {
+                hand[slot(rng)] = 53;
+                hand[slot(rng)] = 53;
+                hand[slot(rng)] = 54;
+            }
         }
         SCOPED_TRACE(::testing::PrintToString(previous) + " against " +
                      ::testing::PrintToString(std::vector<int>(hand, hand + 20)));
