@@ -234,7 +234,7 @@ uint64_t runRange(uint64_t held, int lo) {
 uint64_t runStarts(uint64_t held, int k) {
     if (k <= 0 || k >= kTwo) return 0;
     uint64_t runs = held;
-    for (int i = 1; i < k; ++i) runs &= held >> (4 * i);
+    for (int i = 1; i < k && runs != 0; ++i) runs &= held >> (4 * i);
     return runs;
 }
 
