@@ -330,11 +330,7 @@ __attribute__((always_inline)) inline void straights(int v, int k, int take, uin
         int count = 0;
         for (uint64_t m = starts; m != 0; m &= m - 1, ++count) {
             const int start = valueAt(m);
-            if (take == 1) {
-                for (int x = start; x < start + k; ++x) e.push(lowest(h.set(x)));
-            } else {
-                for (int x = start; x < start + k; ++x) e.first(h.set(x), take);
-            }
+            for (int x = start; x < start + k; ++x) e.first(h.set(x), take);
         }
         e.closeEach(count, each);
     }
@@ -343,13 +339,9 @@ __attribute__((always_inline)) inline void straights(int v, int k, int take, uin
 
 void threeAndOne(int v, const ValueSets& h, Emit& e) {
     const uint64_t triples = h.atLeast3() & from(above(v));
-    if (triples == 0) {
-        bombs(0, h, e);
-        endRule(h, e);
-        return;
-    }
+    if (triples == 0) bombs(0, h, e);
     int kickers[20];
-    const int nSingles = isolatedSingles(h, kickers);
+    const int nSingles = triples == 0 ? 0 : isolatedSingles(h, kickers);
     for (uint64_t t = triples; t != 0; t &= t - 1) {
         const int x = valueAt(t);
         // One kicker from each position at most.
