@@ -28,8 +28,10 @@ std::optional<tools::RoomUser> roomUser(const std::optional<tools::ServiceUser>&
 }
 
 // The room servers find players and settle coins through the service.
-tools::RoomHooks hooksFor(tools::ServiceStandIn* service, const std::string& game) {
+tools::RoomHooks hooksFor(tools::ServiceStandIn* service, const std::string& game,
+                          const std::shared_ptr<tools::SimClock>& clock) {
     tools::RoomHooks hooks;
+    hooks.clock = clock;
     hooks.userById = [service](long long id) { return roomUser(service->userById(id)); };
     hooks.userBySession = [service](const std::string& token) {
         return roomUser(service->userBySession(token));
@@ -49,8 +51,8 @@ DesktopWorld::DesktopWorld(DesktopWorldOptions options) {
     service_ = std::make_unique<tools::ServiceStandIn>(o);
     tools::DdzRoomOptions ddz;
     ddz.wildZones = {kWildZone};
-    ddz_ = std::make_unique<tools::DdzRoomServer>(hooksFor(service_.get(), "Doudizhu"), ddz);
-    holdem_ = std::make_unique<tools::HoldemRoomServer>(hooksFor(service_.get(), "Hold'em"));
+    ddz_ = std::make_unique<tools::DdzRoomServer>(hooksFor(service_.get(), "Doudizhu", options.clock), ddz);
+    holdem_ = std::make_unique<tools::HoldemRoomServer>(hooksFor(service_.get(), "Hold'em", options.clock));
 }
 
 DesktopWorld::~DesktopWorld() {

@@ -11,6 +11,7 @@
 namespace tools {
 class DdzRoomServer;
 class HoldemRoomServer;
+class SimClock;
 }  // namespace tools
 
 namespace host {
@@ -20,6 +21,8 @@ class InProcessJavaSide;
 struct DesktopWorldOptions {
     std::string stateFile;  // the service's state file ("" keeps it in memory)
     std::string smsCode = "123456";
+    // The room servers' clock (null: real time).
+    std::shared_ptr<tools::SimClock> clock;
 };
 
 class DesktopWorld {

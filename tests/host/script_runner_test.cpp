@@ -36,7 +36,6 @@ TEST_F(ScriptRunnerTest, TapWaitsForANodeThatMovesToStandStill) {
     layer->runAction(engine::MoveTo::create(0.5f, engine::Vec2(0, 0)));
 
     host::ScriptRunner runner;
-    runner.setRealTimeWaits(false);
     ASSERT_TRUE(runner.parse("tap btn\n"));
     const float dt = 1.0f / 60;
     for (int frame = 0; frame < 120 && runner.step(dt) == host::ScriptRunner::State::Running; ++frame)
@@ -63,7 +62,6 @@ TEST_F(ScriptRunnerTest, TapOfANodeThatKeepsMovingWaitsASecond) {
                                  engine::MoveBy::create(0.25f, engine::Vec2(-4, 0)))));
 
     host::ScriptRunner runner;
-    runner.setRealTimeWaits(false);
     ASSERT_TRUE(runner.parse("tap btn\n"));
     const float dt = 1.0f / 60;
     int frames = 0;

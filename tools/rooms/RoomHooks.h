@@ -5,10 +5,13 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 namespace tools {
+
+class SimClock;
 
 struct RoomUser {
     long long id = 0;
@@ -28,6 +31,9 @@ struct RoomHooks {
     // Applies a settled coin change to the user (ids as returned above). False when the user is
     // unknown; the server then keeps the change in its own count.
     std::function<bool(long long userId, long long delta)> addCoins;
+    // The clock of the world the servers run in: their timers (think times, time-outs) follow it
+    // instead of real time. Null: real time.
+    std::shared_ptr<SimClock> clock;
 };
 
 }  // namespace tools
