@@ -229,6 +229,7 @@ bool ScriptRunner::parse(const std::string& text, const std::string& name) {
         commands_.push_back(c);
     }
     next_ = 0;
+    begun_ = false;
     state_ = State::Running;
     return true;
 }
@@ -252,15 +253,15 @@ bool ScriptRunner::findLine(const std::string& text) {
 void ScriptRunner::finish(const Command& c) {
     engine::logTag(kEchoTag, "%s:%d %s %s", name_.c_str(), c.line, c.verb.c_str(), shownArgument(c).c_str());
     ++next_;
+    begun_ = false;
     waited_ = 0;
     waitedTime_ = 0;
     started_ = false;
     tapNode_ = nullptr;
-    // the next command begins now: an "until" after it looks from here on (an "until" itself
-    // already moved the cursor past its line)
+    // an "until" after this command looks from where this one began (an "until" itself already
+    // moved the cursor past its line)
     std::lock_guard<std::mutex> lock(linesMutex_);
     if (c.verb != "until") cursor_ = std::max(cursor_, commandMark_);
-    commandMark_ = lines_.size();
 }
 
 ScriptRunner::State ScriptRunner::step(float dt) {
@@ -270,7 +271,12 @@ ScriptRunner::State ScriptRunner::step(float dt) {
             break;
         }
         const Command& c = commands_[next_];
-        if (waited_ == 0) waitStart_ = std::chrono::steady_clock::now();
+        if (!begun_) {
+            begun_ = true;
+            waitStart_ = std::chrono::steady_clock::now();
+            std::lock_guard<std::mutex> lock(linesMutex_);
+            commandMark_ = lines_.size();
+        }
         bool finished = false;
         if (!runOne(c, dt, finished)) break;  // failed
         if (!finished) {

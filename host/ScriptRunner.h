@@ -85,7 +85,7 @@ class ScriptRunner {
     double wallFloor_ = 5;
     std::string shotFolder_;
     int waited_ = 0;                                   // frames the current command has waited
-    std::chrono::steady_clock::time_point waitStart_;  // wall time of its first wait
+    std::chrono::steady_clock::time_point waitStart_;  // wall time of its first step
     float waitedTime_ = 0;           // simulated time of a "wait", or of a "tap" on a moving node
     bool started_ = false;           // the current command has run its first step
     const void* tapNode_ = nullptr;  // a "tap"'s node and its centre at the last step
@@ -96,6 +96,7 @@ class ScriptRunner {
     std::vector<std::string> lines_;
     size_t cursor_ = 0;       // first line an "until" may match
     size_t commandMark_ = 0;  // the lines logged when the current command began
+    bool begun_ = false;      // the current command has had its first step
 };
 
 // Logs every missing resource the engine reports, once per kind and name:
