@@ -53,7 +53,7 @@ class ScriptRunner {
     const std::string& error() const { return error_; }
 
     // Frames a waiting command may take before it fails (7200: two minutes at 60 Hz), and the
-    // wall time it waits at least before it fails (5 s).
+    // wall time it waits at least before it fails (3 s).
     void setFrameBudget(int frames) { budget_ = frames; }
     void setWallFloor(double seconds) { wallFloor_ = seconds; }
     // Where relative screenshot names go ("": the working directory); the main program sets its
@@ -82,7 +82,7 @@ class ScriptRunner {
     State state_ = State::Running;
     std::string error_;
     int budget_ = 7200;
-    double wallFloor_ = 5;
+    double wallFloor_ = 3;
     std::string shotFolder_;
     int waited_ = 0;                                   // frames the current command has waited
     std::chrono::steady_clock::time_point waitStart_;  // wall time of its first step
