@@ -47,7 +47,7 @@ void usage() {
         "  --assets DIR  the folder of the app's assets (the one holding main_resources and the\n"
         "                games' folders; scripts/run.sh passes the demo assets, host/assets)\n"
         "  --writable DIR  the app's writable folder: settings, cookies, downloads, protected\n"
-        "                storage (default: the working directory)\n"
+        "                storage (default: writable in the working directory)\n"
         "  --channel C   the Java side's distribution channel\n"
         "  --weixin      WeChat counts as installed: its login answers with a WeChat code\n"
         "  --baidugame   the Baidu game SDK counts as installed\n"
