@@ -1,5 +1,6 @@
 // The main program: runs the frame loop headless, in real time at 60 Hz or as fast as possible,
 // until the app ends, a frame or time limit is reached, or it is interrupted.
+#include <algorithm>
 #include <csignal>
 #include <chrono>
 #include <cstdio>
@@ -29,6 +30,10 @@
 #include "tools/rooms/SimClock.h"
 
 namespace {
+// How many times faster than real time the frames run at most with --fast.
+constexpr double kFastLimit = 200;
+constexpr std::chrono::milliseconds kFastSlack(5);
+
 volatile std::sig_atomic_t g_stop = 0;
 void onSignal(int) {
     g_stop = 1;
@@ -42,8 +47,9 @@ void usage() {
         "                    [--script FILE]\n"
         "  --frames N    stop after N frames\n"
         "  --seconds S   stop after S seconds of simulated time\n"
-        "  --fast        do not wait between frames: the stand-ins' timers and the script's waits\n"
-        "                follow the frames' simulated time too\n"
+        "  --fast        run the frames as fast as the processor allows (up to 200 times real\n"
+        "                time); the stand-ins' timers and the script's waits follow the frames'\n"
+        "                simulated time too\n"
         "  --assets DIR  the folder of the app's assets (the one holding main_resources and the\n"
         "                games' folders; scripts/run.sh passes the demo assets, host/assets)\n"
         "  --writable DIR  the app's writable folder: settings, cookies, downloads, protected\n"
@@ -237,6 +243,17 @@ int main(int argc, char** argv) {
         if (!fast) {
             next += std::chrono::microseconds(static_cast<long>(dt * 1e6));
             std::this_thread::sleep_until(next);
+        } else {
+            // As fast as the processor allows, but on average no faster than kFastLimit times
+            // real time, so that what the sockets carry in real time (a handshake, a message
+            // between threads) arrives within a moment of the frames' time. The sleeps come in
+            // pieces of a millisecond or more; a frame late by more than kFastSlack is not made
+            // up for.
+            next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                std::chrono::duration<double>(dt / kFastLimit));
+            const auto now = std::chrono::steady_clock::now();
+            if (next < now - kFastSlack) next = now - kFastSlack;
+            if (next > now + std::chrono::milliseconds(1)) std::this_thread::sleep_until(next);
         }
     }
     if (!shotFile.empty()) screenshot(shotFile);
