@@ -101,8 +101,9 @@ TEST_F(LoginTest, FirstGuestLoginSendsEmptyCredentialsAndKeepsThePasswordOutOfTh
 // A service that gives the guest a password of its own: the app keeps that one, in the protected
 // storage, and sends it at the next start.
 TEST_F(LoginTest, TheGuestKeepsThePasswordTheServiceGives) {
-    server_.route("POST", "/rest/UserService/login_guest",
-                  Reply::json(R"({"id":7,"name":"guest-7","realName":"Seven","score":1200,"password":"5f1e9a"})"));
+    server_.route(
+        "POST", "/rest/UserService/login_guest",
+        Reply::json(R"({"id":7,"name":"guest-7","realName":"Seven","score":1200,"password":"5f1e9a"})"));
     start("layout/login.cce");
     click("guestBtn");
     ASSERT_TRUE(sceneBecomes("mainRoot"));

@@ -163,7 +163,8 @@ TEST_F(ServiceTest, GuestLoginToAPurchase) {
 
     // the stored guest name and password log in as the same user; logout ends the session
     Client again(service_->port());
-    Answer back = again.post("/rest/UserService/login_guest", "username=" + name + "&password=" + guestPassword_);
+    Answer back =
+        again.post("/rest/UserService/login_guest", "username=" + name + "&password=" + guestPassword_);
     EXPECT_EQ(user["id"].GetInt64(), back.json()["id"].GetInt64());
     EXPECT_EQ(200, again.post("/rest/UserService/logout").status);
     EXPECT_EQ(401, again.get("/rest/UserService/user").status);
@@ -377,7 +378,8 @@ TEST_F(ServiceTest, FriendRoomsAndZoneAddresses) {
     EXPECT_EQ(1, c.get("/rest/GameService/rooms?zoneId=105").json()[0]["members"].GetInt());
     Client other(service_->port());
     ASSERT_EQ(200, other.post("/rest/UserService/login_guest", "username=&password=").status);
-    for (int i = 0; i < 2; ++i) ASSERT_EQ(200, other.post("/rest/GameService/room/" + std::to_string(id)).status);
+    for (int i = 0; i < 2; ++i)
+        ASSERT_EQ(200, other.post("/rest/GameService/room/" + std::to_string(id)).status);
     EXPECT_EQ(2, c.get("/rest/GameService/rooms?zoneId=105").json()[0]["members"].GetInt());
     // ids past the int range are no room and no zone (not one read modulo 2^32)
     EXPECT_EQ(404, c.post("/rest/GameService/room/" + std::to_string(id + 4294967296LL)).status);
@@ -477,7 +479,8 @@ TEST_F(ServiceTest, ScoreNumbersAreCheckedAndCoinsCannotOverflow) {
         EXPECT_EQ(k.coins, scoreOf(c.get("/rest/UserService/user")));
         if (k.status == 200) ++entries;
         // a refused change leaves no entry in the history either
-        EXPECT_EQ(entries - 1, c.get("/rest/GameService/scores?pageOffset=0&pageSize=100").json()["total"].GetInt());
+        EXPECT_EQ(entries - 1,
+                  c.get("/rest/GameService/scores?pageOffset=0&pageSize=100").json()["total"].GetInt());
     }
     // the coin change of the room servers and the purchases are held to the same limit
     EXPECT_FALSE(service_->changeCoins(id, 1, "Doudizhu"));
@@ -489,14 +492,16 @@ TEST_F(ServiceTest, ScoreNumbersAreCheckedAndCoinsCannotOverflow) {
     std::string number = c.post("/rest/GameService/pay", "itemId=1&itemType=product&payType=desktoppay")
                              .json()["actionArg"]
                              .GetString();
-    EXPECT_EQ(409, c.post("/rest/GameService/pay_result", "orderNum=" + number + "&receipt=desktop:" + number)
-                       .status);
+    EXPECT_EQ(
+        409,
+        c.post("/rest/GameService/pay_result", "orderNum=" + number + "&receipt=desktop:" + number).status);
     EXPECT_EQ(409, c.post("/rest/GameService/daygift").status);
     EXPECT_EQ(INT64_MAX, service_->userById(id)->score);
     // the order stays unpaid: it pays once the coins have room
     ASSERT_EQ(200, c.post("/rest/GameService/score", "score=-100000").status);
-    EXPECT_EQ(200, c.post("/rest/GameService/pay_result", "orderNum=" + number + "&receipt=desktop:" + number)
-                       .status);
+    EXPECT_EQ(
+        200,
+        c.post("/rest/GameService/pay_result", "orderNum=" + number + "&receipt=desktop:" + number).status);
 }
 
 // Chips bought in at a table are kept with the coins; when the service starts again they come
@@ -511,9 +516,9 @@ TEST_F(ServiceTest, TableChipsComeBackAtTheNextStart) {
     EXPECT_FALSE(service_->moveChips(999999, 10, 0, "Hold'em"));
     ASSERT_TRUE(service_->moveChips(id, 2000, 0, "Hold'em"));  // a buy-in
     EXPECT_EQ(8000, service_->userById(id)->score);
-    ASSERT_TRUE(service_->moveChips(id, 0, 700, "Hold'em"));  // a hand won at the table
+    ASSERT_TRUE(service_->moveChips(id, 0, 700, "Hold'em"));   // a hand won at the table
     ASSERT_TRUE(service_->moveChips(id, 0, -200, "Hold'em"));  // one lost
-    service_.reset();  // the program ends with the chips at the table
+    service_.reset();                                          // the program ends with the chips at the table
 
     Client again = start(o);
     again.session = c.session;
@@ -545,12 +550,16 @@ TEST_F(ServiceTest, GuestsGetASecretPassword) {
     EXPECT_EQ(32u, password.size());
     EXPECT_NE(name, password);
     Client next(service_->port());
-    EXPECT_NE(password, next.post("/rest/UserService/login_guest", "username=&password=").json()["password"].GetString());
+    EXPECT_NE(
+        password,
+        next.post("/rest/UserService/login_guest", "username=&password=").json()["password"].GetString());
 
     Client thief(service_->port());
     for (const std::string& guess : {name, std::string(""), std::string("guest")}) {
         SCOPED_TRACE(guess);
-        EXPECT_EQ(422, thief.post("/rest/UserService/login_guest", "username=" + name + "&password=" + guess).status);
+        EXPECT_EQ(
+            422,
+            thief.post("/rest/UserService/login_guest", "username=" + name + "&password=" + guess).status);
     }
     Client back(service_->port());
     Answer again = back.post("/rest/UserService/login_guest", "username=" + name + "&password=" + password);
@@ -574,15 +583,19 @@ TEST_F(ServiceTest, GuestsGetASecretPassword) {
     std::string secret = moved.json()["password"].GetString();
     EXPECT_EQ(32u, secret.size());
     Client late(service_->port());
-    EXPECT_EQ(422, late.post("/rest/UserService/login_guest", "username=guest1000&password=guest1000").status);
-    EXPECT_EQ(200, late.post("/rest/UserService/login_guest", "username=guest1000&password=" + secret).status);
+    EXPECT_EQ(422,
+              late.post("/rest/UserService/login_guest", "username=guest1000&password=guest1000").status);
+    EXPECT_EQ(200,
+              late.post("/rest/UserService/login_guest", "username=guest1000&password=" + secret).status);
 }
 
 TEST_F(ServiceTest, ThreeWrongSmsCodesSpendTheCode) {
     Client c = start();
     ASSERT_EQ(200, c.post("/rest/UserService/send_vsms", "mobile=13800000000").status);
     for (const char* wrong : {"000000", "111111", "222222"})
-        EXPECT_EQ(431, c.post("/rest/UserService/login_mobile", std::string("mobile=13800000000&vcode=") + wrong).status);
+        EXPECT_EQ(431,
+                  c.post("/rest/UserService/login_mobile", std::string("mobile=13800000000&vcode=") + wrong)
+                      .status);
     EXPECT_EQ(433, c.post("/rest/UserService/login_mobile", "mobile=13800000000&vcode=123456").status);
     // a new code: two wrong tries leave it good; the binding counts the same tries
     ASSERT_EQ(200, c.post("/rest/UserService/send_vsms", "mobile=13800000000").status);
@@ -601,8 +614,9 @@ TEST_F(ServiceTest, NamesMustBeUtf8) {
     for (const char* name : bad) {
         SCOPED_TRACE(name);
         EXPECT_EQ(400, c.post("/rest/UserService/user/realName", std::string("realName=") + name).status);
-        EXPECT_EQ(400, c.post("/rest/UserService/user", std::string("username=") + name + "&password=YQ==&typeId=6")
-                           .status);
+        EXPECT_EQ(
+            400, c.post("/rest/UserService/user", std::string("username=") + name + "&password=YQ==&typeId=6")
+                     .status);
         EXPECT_EQ(400, c.post("/rest/GameService/score", std::string("score=1&name=") + name).status);
     }
     ASSERT_EQ(200, c.post("/rest/UserService/user/realName", "realName=%E5%BC%A0%F0%9F%98%80").status);
@@ -646,7 +660,8 @@ TEST_F(ServiceTest, StateFileNumbersAreChecked) {
             s.start();
             ADD_FAILURE() << "accepted";
         } catch (const std::runtime_error& e) {
-            EXPECT_NE(std::string::npos, std::string(e.what()).find(std::string(": ") + k.field + " ")) << e.what();
+            EXPECT_NE(std::string::npos, std::string(e.what()).find(std::string(": ") + k.field + " "))
+                << e.what();
         }
     }
 }
@@ -670,8 +685,11 @@ TEST_F(ServiceTest, OrderNumbersNeverRepeatAStoredOne) {
         EXPECT_NE("D7", number);
         EXPECT_EQ(std::string("D") + (counter[0] == '4' ? counter : "8"), number);
         for (const std::string& paid : {std::string("D1"), std::string("D7")})
-            EXPECT_EQ(409, c.post("/rest/GameService/pay_result", "orderNum=" + paid + "&receipt=desktop:" + paid).status);
-        EXPECT_EQ(10100, scoreOf(c.post("/rest/GameService/pay_result", "orderNum=" + number + "&receipt=desktop:" + number)));
+            EXPECT_EQ(409,
+                      c.post("/rest/GameService/pay_result", "orderNum=" + paid + "&receipt=desktop:" + paid)
+                          .status);
+        EXPECT_EQ(10100, scoreOf(c.post("/rest/GameService/pay_result",
+                                        "orderNum=" + number + "&receipt=desktop:" + number)));
         service_.reset();
     }
 }
@@ -682,7 +700,8 @@ TEST_F(ServiceTest, InternalRoutesWantTheRoomKey) {
         const char* configured;
         const char* sent;
         int status;
-    } const cases[] = {{"", "", 404}, {"", "k", 404}, {"k-1", "", 403}, {"k-1", "k-2", 403}, {"k-1", "k-1", 200}};
+    } const cases[] = {
+        {"", "", 404}, {"", "k", 404}, {"k-1", "", 403}, {"k-1", "k-2", 403}, {"k-1", "k-1", 200}};
     for (const auto& k : cases) {
         SCOPED_TRACE(std::string(k.configured) + "/" + k.sent);
         tools::ServiceOptions o;

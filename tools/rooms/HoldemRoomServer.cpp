@@ -80,7 +80,7 @@ struct HTable {
     int conn = -1;
     long long userId = 0;
     std::string session;
-    int humanSeat = 0;  // 0 while the player stands
+    int humanSeat = 0;       // 0 while the player stands
     long long recorded = 0;  // the seat's chips as the service holds them (moveChips)
     std::array<HSeat, kSeats + 1> seats;
     // The hand.

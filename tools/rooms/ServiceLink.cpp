@@ -118,20 +118,22 @@ ServiceLink::Answer ServiceLink::send(bool post, const std::string& target, cons
 RoomHooks ServiceLink::hooks(const std::string& game) const {
     auto link = std::make_shared<ServiceLink>(*this);
     RoomHooks h;
-    h.userById = [link](long long id) { return userOf(link->get("/internal/rooms/user?id=" + std::to_string(id))); };
+    h.userById = [link](long long id) {
+        return userOf(link->get("/internal/rooms/user?id=" + std::to_string(id)));
+    };
     h.userBySession = [link](const std::string& session) -> std::optional<RoomUser> {
         if (!plainToken(session)) return std::nullopt;
         return userOf(link->get("/rest/UserService/user", "JSESSIONID=" + session));
     };
     h.addCoins = [link, game](long long id, long long delta) {
-        return link->post("/internal/rooms/coins", "id=" + std::to_string(id) + "&delta=" + std::to_string(delta) +
-                                                       "&name=" + formValue(game))
+        return link->post("/internal/rooms/coins", "id=" + std::to_string(id) + "&delta=" +
+                                                       std::to_string(delta) + "&name=" + formValue(game))
                    .status == 200;
     };
     h.moveChips = [link, game](long long id, long long toTable, long long won) {
-        return link->post("/internal/rooms/chips", "id=" + std::to_string(id) + "&toTable=" +
-                                                       std::to_string(toTable) + "&won=" + std::to_string(won) +
-                                                       "&name=" + formValue(game))
+        return link->post("/internal/rooms/chips",
+                          "id=" + std::to_string(id) + "&toTable=" + std::to_string(toTable) +
+                              "&won=" + std::to_string(won) + "&name=" + formValue(game))
                    .status == 200;
     };
     return h;

@@ -28,7 +28,8 @@ class ServiceLink {
     Answer post(const std::string& target, const std::string& form) const;
 
   private:
-    Answer send(bool post, const std::string& target, const std::string& body, const std::string& cookie) const;
+    Answer send(bool post, const std::string& target, const std::string& body,
+                const std::string& cookie) const;
     std::string host_;
     std::string port_;
     std::string key_;

@@ -57,12 +57,14 @@ int main(int argc, char** argv) {
         const char* key = std::getenv("GH_ROOM_KEY");
         tools::ServiceLink link;
         if (!key || !*key || !link.open(service, key)) {
-            std::fprintf(stderr, "--service wants an address http://HOST:PORT and GH_ROOM_KEY in the environment\n");
+            std::fprintf(stderr,
+                         "--service wants an address http://HOST:PORT and GH_ROOM_KEY in the environment\n");
             return 2;
         }
         // chips a stopped run left at its tables go back to the coins
         if (!link.returnTableChips()) {
-            std::fprintf(stderr, "the game service at %s does not answer the room servers\n", service.c_str());
+            std::fprintf(stderr, "the game service at %s does not answer the room servers\n",
+                         service.c_str());
             return 1;
         }
         ddzHooks = link.hooks("Doudizhu");

@@ -893,7 +893,8 @@ void ServiceStandIn::State::routes() {
         } else {
             int64_t toTable = 0, won = 0;
             if (!field(r, "toTable") || !field(r, "won")) return fail(400, "missing field");
-            if (!intField(r, "toTable", toTable) || !intField(r, "won", won)) return fail(400, "malformed field");
+            if (!intField(r, "toTable", toTable) || !intField(r, "won", won))
+                return fail(400, "malformed field");
             if (!moveChips(u, toTable, won, *name)) return fail(409, "refused");
         }
         save();

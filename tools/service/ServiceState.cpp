@@ -438,8 +438,8 @@ class StateReader {
         return v.GetInt64();
     }
     // A missing member gives the fallback.
-    int64_t number(const rapidjson::Value& o, const char* key, const std::string& where, int64_t lo, int64_t hi,
-                   int64_t fallback) const {
+    int64_t number(const rapidjson::Value& o, const char* key, const std::string& where, int64_t lo,
+                   int64_t hi, int64_t fallback) const {
         auto it = o.FindMember(key);
         return it == o.MemberEnd() ? fallback : number(it->value, where + key, lo, hi);
     }
@@ -545,7 +545,8 @@ void ServiceStandIn::State::load() {
             const std::string number = m.name.GetString();
             const std::string where = "orders." + number;
             const auto& o = m.value;
-            if (!o.IsArray() || o.Size() != 3 || !o[2].IsBool()) r.refuse(where, "is not [user, product, paid]");
+            if (!o.IsArray() || o.Size() != 3 || !o[2].IsBool())
+                r.refuse(where, "is not [user, product, paid]");
             orders[number] = {r.number(o[0], where + "[0]", 1, kMaxId),
                               static_cast<int>(r.number(o[1], where + "[1]", 1, INT32_MAX)), o[2].GetBool()};
             // new orders are numbered past every stored one

@@ -73,7 +73,7 @@ struct Order {
 struct FriendRoom {
     int id = 0;
     int64_t owner = 0;
-    int members = 0;                // counts each user once
+    int members = 0;              // counts each user once
     std::set<int64_t> memberIds;  // who joined (rooms of older state files: the owner only)
     int zoneId = 0;
     int zoneType = 0;
@@ -172,7 +172,8 @@ std::string hashPassword(const std::string& salt, const std::string& password);
 bool parseInt(const std::string& text, int64_t& out);
 bool validUtf8(const std::string& text);
 // The user object of the replies; a guest login adds the guest's password.
-void writeUser(JsonWriter& w, const UserRecord& u, const std::string& token, const std::string& password = "");
+void writeUser(JsonWriter& w, const UserRecord& u, const std::string& token,
+               const std::string& password = "");
 ServiceUser viewOf(const UserRecord& u);
 
 }  // namespace tools

@@ -96,7 +96,8 @@ TEST_F(RoomServiceTest, TheLinkFindsPlayersAndChangesCoinsThroughTheService) {
     EXPECT_EQ(byId->coins, 10000);
     EXPECT_FALSE(hooks.userById(999999));
     // a token that is no plain token is not sent at all
-    for (const char* token : {"nobody", "", "a b", "x\r\nX-Room-Key: k"}) EXPECT_FALSE(hooks.userBySession(token));
+    for (const char* token : {"nobody", "", "a b", "x\r\nX-Room-Key: k"})
+        EXPECT_FALSE(hooks.userBySession(token));
     EXPECT_TRUE(hooks.addCoins(g.id, -300));
     EXPECT_EQ(coins(g.id), 9700);
     EXPECT_FALSE(hooks.addCoins(999999, 5));
@@ -126,8 +127,8 @@ TEST_F(RoomServiceTest, ADoudizhuHandSettlesInTheService) {
     tools::DdzRoomServer server(link_.hooks("Doudizhu"), o);
     ASSERT_TRUE(server.start());
     DdzPeer peer(server.tcpPort());
-    peer.write(roompeer::encodeFrame("messagetype: REnterRequest enterrequest { userid: " + std::to_string(g.id) +
-                                     " dubo: 1 peerid: 5 roomId: -1 matchId: 0 }"));
+    peer.write(roompeer::encodeFrame("messagetype: REnterRequest enterrequest { userid: " +
+                                     std::to_string(g.id) + " dubo: 1 peerid: 5 roomId: -1 matchId: 0 }"));
     ASSERT_EQ(peer.nextOf(RMessageWrapper::REnterResult).enterresult().enterresulttype(),
               protocol::REnterResult::ROOMOK);
     peer.write(roompeer::encodeFrame("messagetype: RRobotRequest robotrequest { enter: true }"));
@@ -284,10 +285,10 @@ TEST_F(RoomServiceTest, GhRoomsRefusesAServiceItCannotUse) {
         std::string key;
         int exit;
     } const cases[] = {
-        {{"--service", "http://127.0.0.1:1"}, kKey, 1},   // nothing listens
-        {{"--service", "placeholder"}, "wrong-key", 1},   // the service refuses the key
-        {{"--service", "placeholder"}, "", 2},            // no key
-        {{"--service", "ftp://127.0.0.1:80"}, kKey, 2},   // not an address of the service
+        {{"--service", "http://127.0.0.1:1"}, kKey, 1},  // nothing listens
+        {{"--service", "placeholder"}, "wrong-key", 1},  // the service refuses the key
+        {{"--service", "placeholder"}, "", 2},           // no key
+        {{"--service", "ftp://127.0.0.1:80"}, kKey, 2},  // not an address of the service
     };
     for (const auto& k : cases) {
         std::vector<std::string> args = k.args;

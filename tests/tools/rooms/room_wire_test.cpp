@@ -259,7 +259,6 @@ TEST(DdzWireTest, AWildPlayOfTwoReadingsIsChosenAndPlayedAsChosen) {
     EXPECT_EQ(r.tableid(), n - static_cast<int>(play.size()));  // the cards the player has left
 }
 
-
 tools::HoldemRoomServer::Options quickHoldem() {
     tools::HoldemRoomServer::Options o;
     o.seed = 2;
