@@ -545,6 +545,7 @@ TEST_F(ServiceTest, GuestsGetASecretPassword) {
     o.stateFile = dir_ + "/state.json";
     Client c = start(o);
     auto first = c.post("/rest/UserService/login_guest", "username=&password=").json();
+    ASSERT_TRUE(first.IsObject() && first.HasMember("password") && first["password"].IsString());
     std::string name = first["name"].GetString();
     std::string password = first["password"].GetString();
     EXPECT_EQ(32u, password.size());
