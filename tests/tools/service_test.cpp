@@ -646,6 +646,7 @@ TEST_F(ServiceTest, StateFileNumbersAreChecked) {
         {R"({"users":[{"id":1001,"type":4294967306}]})", "users[0].type"},
         {R"({"users":[{"id":1001,"history":[[1,"x",18446744073709551615]]}]})", "users[0].history[0][2]"},
         {R"({"users":[{"id":1001,"name":7}]})", "users[0].name"},
+        {"{\"users\":[{\"id\":1001,\"realName\":\"a\xff\"}]}", "users[0].realName"},
         {R"({"nextOrder":2.5})", "nextOrder"},
         {R"({"nextUser":9223372036854775807})", "nextUser"},
         {R"({"orders":{"D1":[1001,4294967297,false]}})", "orders.D1[1]"},

@@ -447,7 +447,9 @@ class StateReader {
         auto it = o.FindMember(key);
         if (it == o.MemberEnd()) return "";
         if (!it->value.IsString()) refuse(where + key, "is not a text");
-        return {it->value.GetString(), it->value.GetStringLength()};
+        std::string v(it->value.GetString(), it->value.GetStringLength());
+        if (!validUtf8(v)) refuse(where + key, "is not UTF-8");
+        return v;
     }
     const rapidjson::Value* member(const rapidjson::Value& o, const char* key, const std::string& where,
                                    bool array) const {
@@ -476,7 +478,7 @@ void ServiceStandIn::State::load() {
     ss << in.rdbuf();
     const std::string content = ss.str();
     rapidjson::Document d;
-    d.Parse<rapidjson::kParseValidateEncodingFlag>(content.c_str(), content.size());
+    d.Parse(content.c_str(), content.size());
     if (d.HasParseError() || !d.IsObject())
         throw std::runtime_error("service: the state file " + options.stateFile + " is not a state file");
     const StateReader r(options.stateFile);
@@ -526,7 +528,7 @@ void ServiceStandIn::State::load() {
                 size_t k = 0;
                 for (const auto& h : history->GetArray()) {
                     const std::string entry = at(where + "history", k++);
-                    if (!h.IsArray() || h.Size() != 3 || !h[1].IsString())
+                    if (!h.IsArray() || h.Size() != 3 || !h[1].IsString() || !validUtf8(h[1].GetString()))
                         r.refuse(entry, "is not [time, name, value]");
                     u.history.push_back({r.number(h[0], entry + "[0]", INT64_MIN, kMax), h[1].GetString(),
                                          r.number(h[2], entry + "[2]", INT64_MIN, kMax)});
