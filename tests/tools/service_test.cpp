@@ -381,10 +381,12 @@ TEST_F(ServiceTest, FriendRoomsAndZoneAddresses) {
     for (int i = 0; i < 2; ++i)
         ASSERT_EQ(200, other.post("/rest/GameService/room/" + std::to_string(id)).status);
     EXPECT_EQ(2, c.get("/rest/GameService/rooms?zoneId=105").json()[0]["members"].GetInt());
-    // ids past the int range are no room and no zone (not one read modulo 2^32)
-    EXPECT_EQ(404, c.post("/rest/GameService/room/" + std::to_string(id + 4294967296LL)).status);
-    EXPECT_EQ(404, c.post("/rest/GameService/room", "zoneId=4294967401").status);
-    EXPECT_EQ(404, c.get("/rest/GameService/zone_address?id=4294967398").status);
+    // ids past the int range are refused, not read modulo 2^32
+    EXPECT_EQ(400, c.post("/rest/GameService/room/" + std::to_string(id + 4294967296LL)).status);
+    EXPECT_EQ(400, c.post("/rest/GameService/room", "zoneId=4294967401").status);
+    EXPECT_EQ(400, c.get("/rest/GameService/zone_address?id=4294967398").status);
+    EXPECT_EQ(400, c.get("/rest/GameService/activity/4294967346/rewards").status);
+    EXPECT_EQ(2, c.get("/rest/GameService/rooms?zoneId=105").json()[0]["members"].GetInt());
 }
 
 TEST_F(ServiceTest, ScoresChangeCoinsAndHistory) {

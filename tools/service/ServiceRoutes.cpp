@@ -76,6 +76,16 @@ bool intField(const Request& r, const char* name, int64_t& out) {
     return v && parseInt(*v, out);
 }
 
+// Ids of zones, modules, products, activities, rooms and users are int for the app.
+bool idText(const std::string& text, int64_t& out) {
+    return parseInt(text, out) && out >= INT32_MIN && out <= INT32_MAX;
+}
+
+bool idField(const Request& r, const char* name, int64_t& out) {
+    const std::string* v = field(r, name);
+    return v && idText(*v, out);
+}
+
 bool phoneNumber(const std::string& s) {
     return s.size() >= 5 && s.size() <= 20 &&
            std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -499,7 +509,7 @@ void ServiceStandIn::State::routes() {
     user("GET", "/rest/GameService/zones", [writeZones](const Request& r, UserRecord&, const std::string&) {
         int64_t module = 0;
         if (!field(r, "appId")) return fail(400, "missing field");
-        if (!intField(r, "appId", module)) return fail(400, "malformed field");
+        if (!idField(r, "appId", module)) return fail(400, "malformed field");
         bool known = false;
         for (const auto& m : kModules) known = known || m.id == module;
         if (!known) return fail(404, "no such module");
@@ -511,7 +521,7 @@ void ServiceStandIn::State::routes() {
     user("GET", "/rest/GameService/zone_address", [this](const Request& r, UserRecord&, const std::string&) {
         int64_t id = 0;
         if (!field(r, "id")) return fail(400, "missing field");
-        if (!intField(r, "id", id)) return fail(400, "malformed field");
+        if (!idField(r, "id", id)) return fail(400, "malformed field");
         const ZoneInfo* z = zone(id);
         if (!z) return fail(404, "no such zone");
         std::string url = zoneAddress(*z);
@@ -528,7 +538,7 @@ void ServiceStandIn::State::routes() {
         const std::string* type = field(r, "itemType");
         const std::string* pay = field(r, "payType");
         if (!field(r, "itemId") || !type || !pay) return fail(400, "missing field");
-        if (!intField(r, "itemId", item) || *type != "product") return fail(400, "malformed field");
+        if (!idField(r, "itemId", item) || *type != "product") return fail(400, "malformed field");
         if (*pay != kPayment) return fail(400, "unknown payment type");
         const ProductInfo* product = nullptr;
         for (const auto& p : kProducts)
@@ -657,7 +667,7 @@ void ServiceStandIn::State::routes() {
     user("POST", "/rest/GameService/room", [this](const Request& r, UserRecord& u, const std::string&) {
         int64_t zoneId = 0;
         if (!field(r, "zoneId")) return fail(400, "missing field");
-        if (!intField(r, "zoneId", zoneId)) return fail(400, "malformed field");
+        if (!idField(r, "zoneId", zoneId)) return fail(400, "malformed field");
         const ZoneInfo* z = zone(zoneId);
         if (!z) return fail(404, "no such zone");
         if (nextRoom > kMaxId) return fail(503, "no more rooms");
@@ -684,7 +694,7 @@ void ServiceStandIn::State::routes() {
     user("GET", "/rest/GameService/rooms", [this](const Request& r, UserRecord&, const std::string&) {
         int64_t zoneId = 0;
         if (!field(r, "zoneId")) return fail(400, "missing field");
-        if (!intField(r, "zoneId", zoneId)) return fail(400, "malformed field");
+        if (!idField(r, "zoneId", zoneId)) return fail(400, "malformed field");
         Json j;
         j.w.StartArray();
         for (const auto& [id, room] : rooms) {
@@ -736,7 +746,7 @@ void ServiceStandIn::State::routes() {
             rest = rest.substr(0, slash);
         }
         int64_t id = 0;
-        if (!parseInt(rest, id)) return fail(400, "malformed activity id");
+        if (!idText(rest, id)) return fail(400, "malformed activity id");
         const ActivityInfo* activity = nullptr;
         for (const auto& a : kActivities)
             if (a.id == id) activity = &a;
@@ -831,9 +841,9 @@ void ServiceStandIn::State::routes() {
     auto roomRoute = [this](const Request& r, UserRecord& u) -> Reply {
         if (r.method != "POST") return fail(405, "method not allowed");
         int64_t id = 0;
-        if (!parseInt(r.path.substr(std::string("/rest/GameService/room/").size()), id))
+        if (!idText(r.path.substr(std::string("/rest/GameService/room/").size()), id))
             return fail(400, "malformed room id");
-        auto it = id >= 1 && id <= kMaxId ? rooms.find(static_cast<int>(id)) : rooms.end();
+        auto it = rooms.find(static_cast<int>(id));
         if (it == rooms.end()) return fail(404, "no such room");
         const ZoneInfo* z = zone(it->second.zoneId);
         if (!z) return fail(404, "no such zone");
@@ -877,7 +887,7 @@ void ServiceStandIn::State::routes() {
             return fail(404, "not found");
         int64_t id = 0;
         if (!field(r, "id")) return fail(400, "missing field");
-        if (!intField(r, "id", id)) return fail(400, "malformed field");
+        if (!idField(r, "id", id)) return fail(400, "malformed field");
         auto found = users.find(id);
         if (found == users.end()) return fail(404, "no such user");
         UserRecord& u = found->second;
