@@ -431,6 +431,7 @@ TEST_F(ServiceTest, StateFileKeepsUsersAndSessions) {
     Client c = start(o);
     ASSERT_EQ(200, c.post("/rest/UserService/user", "username=ann&password=c2VjcmV0&typeId=6").status);
     ASSERT_EQ(200, c.post("/rest/GameService/score", "score=77").status);
+    const int room = c.post("/rest/GameService/room", "zoneId=105").json()["id"].GetInt();
     service_.reset();
 
     struct stat st {};
@@ -444,6 +445,9 @@ TEST_F(ServiceTest, StateFileKeepsUsersAndSessions) {
     Client again = start(o);
     again.session = c.session;
     EXPECT_EQ(10077, scoreOf(again.get("/rest/UserService/user")));
+    // the room remembers its members: the owner joining is still one
+    ASSERT_EQ(200, again.post("/rest/GameService/room/" + std::to_string(room)).status);
+    EXPECT_EQ(1, again.get("/rest/GameService/rooms?zoneId=105").json()[0]["members"].GetInt());
     Client login(service_->port());
     EXPECT_EQ(200, login.post("/rest/UserService/login", "username=ann&password=secret").status);
     // new users do not take the id of a stored one
