@@ -39,7 +39,8 @@ class Client {
     Answer post(const std::string& target, const std::string& form = "") {
         return send(http::verb::post, target, form);
     }
-    std::string session;  // the JSESSIONID value
+    void port(unsigned short p) { port_ = p; }  // the same cookie jar at a restarted service
+    std::string session;                        // the JSESSIONID value
 
   private:
     Answer send(http::verb verb, const std::string& target, const std::string& form) {
@@ -432,6 +433,9 @@ TEST_F(ServiceTest, StateFileKeepsUsersAndSessions) {
     ASSERT_EQ(200, c.post("/rest/UserService/user", "username=ann&password=c2VjcmV0&typeId=6").status);
     ASSERT_EQ(200, c.post("/rest/GameService/score", "score=77").status);
     const int room = c.post("/rest/GameService/room", "zoneId=105").json()["id"].GetInt();
+    Client friendly(service_->port());
+    ASSERT_EQ(200, friendly.post("/rest/UserService/login_guest", "username=&password=").status);
+    ASSERT_EQ(200, friendly.post("/rest/GameService/room/" + std::to_string(room)).status);
     service_.reset();
 
     struct stat st {};
@@ -445,9 +449,12 @@ TEST_F(ServiceTest, StateFileKeepsUsersAndSessions) {
     Client again = start(o);
     again.session = c.session;
     EXPECT_EQ(10077, scoreOf(again.get("/rest/UserService/user")));
-    // the room remembers its members: the owner joining is still one
-    ASSERT_EQ(200, again.post("/rest/GameService/room/" + std::to_string(room)).status);
-    EXPECT_EQ(1, again.get("/rest/GameService/rooms?zoneId=105").json()[0]["members"].GetInt());
+    // the room remembers who joined: the owner and a member coming again count once each
+    for (Client* who : {&again, &friendly}) {
+        who->port(service_->port());
+        ASSERT_EQ(200, who->post("/rest/GameService/room/" + std::to_string(room)).status);
+    }
+    EXPECT_EQ(2, again.get("/rest/GameService/rooms?zoneId=105").json()[0]["members"].GetInt());
     Client login(service_->port());
     EXPECT_EQ(200, login.post("/rest/UserService/login", "username=ann&password=secret").status);
     // new users do not take the id of a stored one
