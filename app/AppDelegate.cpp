@@ -7,7 +7,6 @@
 #include "app/FunctionFactory.h"
 #include "app/GameLaunchers.h"
 #include "app/JavaBridge.h"
-#include "app/JsonUtil.h"
 #include "app/ProtectedStorage.h"
 #include "engine/Audio.h"
 #include "engine/Director.h"
@@ -69,8 +68,7 @@ void reportReceipt(const Receipt& r) {
         [r](int status, rapidjson::Document& doc) {
             engine::log("result %d", status);
             if (status == 200) {
-                if (JsonUtil::getValue(doc, "score").IsInt64())
-                    CCEManager::getInstance()->getUser()->score = JsonUtil::getInt64(doc, "score");
+                CCEManager::getInstance()->readScore(doc);
                 engine::NotificationCenter::getInstance()->postNotification("refreshData");
             }
             if (status == 200 || (status >= 400 && status < 500))

@@ -789,12 +789,7 @@ void FISHGameController::saveScore(int64_t value, int reason) {
         [](int status, rapidjson::Document& doc) {
             if (status != 200) return;
             engine::log("result %d", status);
-            if (doc.IsObject()) {
-                auto it = doc.FindMember("score");
-                if (it != doc.MemberEnd() && it->value.IsInt64() && it->value.GetInt64() > 0) {
-                    CCEManager::getInstance()->getUser()->score = it->value.GetInt64();
-                }
-            }
+            CCEManager::getInstance()->readScore(doc);  // a balance of 0 is real
             engine::NotificationCenter::getInstance()->postNotification("refreshData");
         },
         target);
