@@ -17,6 +17,7 @@
 #include "engine/NotificationCenter.h"
 #include "engine/Scheduler.h"
 #include "engine/Texture2D.h"
+#include "engine/UserDefault.h"
 #include "framework/cce/CCEDirector.h"
 
 #ifndef GH_SERVICE_HOST
@@ -122,6 +123,8 @@ void AppDelegate::applicationDidEnterBackground() {
     cce::CCEDirector::getInstance();
     engine::Director::getInstance()->stopAnimation();
     engine::AudioEngine::getInstance()->pauseAll();
+    // a paused app may be ended without a word: the settings go to disk now
+    engine::UserDefault::getInstance()->flush();
 }
 
 void AppDelegate::applicationWillEnterForeground() {
