@@ -258,10 +258,12 @@ void ScriptRunner::finish(const Command& c) {
     waitedTime_ = 0;
     started_ = false;
     tapNode_ = nullptr;
-    // an "until" after this command looks from where this one began (an "until" itself already
-    // moved the cursor past its line)
+    // a later "until" looks from where the last command that waits for a node or a scene began
+    // (an "until" itself moved the cursor past its line); touches, keys, waits and pictures
+    // leave the mark where it is, so what they cause in between counts
     std::lock_guard<std::mutex> lock(linesMutex_);
-    if (c.verb != "until") cursor_ = std::max(cursor_, commandMark_);
+    if (c.verb == "tap" || c.verb == "type" || c.verb == "expect-scene")
+        cursor_ = std::max(cursor_, commandMark_);
 }
 
 ScriptRunner::State ScriptRunner::step(float dt) {

@@ -13,9 +13,10 @@
 //   type NAME TEXT         taps the shown text field NAME (as tap does), then types the text
 //                          (the first word is a field's name when a shown text field has it)
 //   wait SECONDS           lets that much simulated time pass
-//   until TEXT             waits for a log line containing TEXT, logged after the command
-//                          before it began (and after the line an earlier until matched); the
-//                          runner's own lines never count
+//   until TEXT             waits for a log line containing TEXT, logged after the last tap,
+//                          type or expect-scene began and after the line an earlier until
+//                          matched (touch, key, wait and screenshot do not move that point, so
+//                          what happens during them counts); the runner's own lines never count
 //   expect-scene LAYOUT    waits until the running scene is that layout
 //   screenshot FILE        captures the running scene into FILE (a relative name: in the
 //                          screenshot folder, see setScreenshotFolder)

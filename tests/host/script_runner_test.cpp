@@ -113,25 +113,27 @@ TEST_F(ScriptRunnerTest, TwoUntilsForALineLoggedOnceFailAtTheSecond) {
         << runner_.error();
 }
 
-// An "until" sees what the command before it caused (a tap's own request line), but nothing
-// logged before that command began.
-TEST_F(ScriptRunnerTest, UntilLooksFromTheCommandBeforeIt) {
+// An "until" sees what the last tap caused (its own request line, and what came during the
+// touches and waits after it), but nothing logged before that tap began.
+TEST_F(ScriptRunnerTest, UntilLooksFromTheLastTapOn) {
     int hits = 0;
     button(scene_, "btn", centre(), &hits)->setCallback([&](engine::Ref*) {
         ++hits;
         engine::log("POST /score");
     });
-    ASSERT_TRUE(runner_.parse("tap btn\nuntil POST /score\n"));
-    run(60);
+    ASSERT_TRUE(runner_.parse("tap btn\ntouch 1 1\nwait 0.5\nuntil POST /score\nuntil reply 200\n"));
+    run(60, [](int frame) {
+        if (frame == 10) engine::log("reply 200");
+    });
     EXPECT_EQ(hits, 1);
     EXPECT_EQ(runner_.state(), host::ScriptRunner::State::Done) << runner_.error();
 
     engine::log("result 200");
-
-    ASSERT_TRUE(runner_.parse("wait 0.1\nuntil result 200\n", "from.txt"));
+    ASSERT_TRUE(runner_.parse("tap btn\nwait 0.1\nuntil result 200\n", "late.txt"));
     run(60);
+    EXPECT_EQ(hits, 2);
     EXPECT_EQ(runner_.state(), host::ScriptRunner::State::Failed);
-    EXPECT_NE(runner_.error().find("from.txt:2: until result 200"), std::string::npos) << runner_.error();
+    EXPECT_NE(runner_.error().find("late.txt:3: until result 200"), std::string::npos) << runner_.error();
 }
 
 // A waiting command gives up after its budget of frames, stepped without pausing.
