@@ -37,6 +37,18 @@ tools::RoomHooks hooksFor(tools::ServiceStandIn* service, const std::string& gam
     hooks.addCoins = [service, game](long long id, long long delta) {
         return service->changeCoins(id, delta, game);
     };
+    hooks.zoneById = [service](int id) -> std::optional<tools::RoomZone> {
+        std::optional<tools::ServiceZone> z = service->zoneById(id);
+        if (!z) return std::nullopt;
+        tools::RoomZone r;
+        r.id = z->id;
+        r.betScore = z->betScore;
+        r.ticketScore = z->ticketScore;
+        r.maxLoseScore = z->maxLoseScore;
+        r.minScore = z->minScore;
+        r.maxScore = z->maxScore;
+        return r;
+    };
     return hooks;
 }
 

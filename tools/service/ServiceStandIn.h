@@ -35,6 +35,14 @@ struct ServiceUser {
     int64_t wins = 0, runs = 0, games = 0;
 };
 
+// A zone of the catalogue: what a game there costs and who may play.
+struct ServiceZone {
+    int id = 0;
+    int module = 0;
+    int type = 0;
+    int64_t minScore = 0, maxScore = 0, betScore = 0, ticketScore = 0, maxLoseScore = 0;
+};
+
 class ServiceStandIn {
   public:
     explicit ServiceStandIn(ServiceOptions options = ServiceOptions());
@@ -58,6 +66,8 @@ class ServiceStandIn {
     // Adds delta to the player's coins (never below 0) and records it in the score history under
     // the name; the new coins in *after. False for an unknown player.
     bool changeCoins(int64_t userId, int64_t delta, const std::string& name, int64_t* after = nullptr);
+    // The zone of that id in the catalogue.
+    std::optional<ServiceZone> zoneById(int id) const;
     // A played game for the counts of the user centre.
     bool countGame(int64_t userId, bool won);
 
