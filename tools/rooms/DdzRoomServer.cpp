@@ -46,13 +46,13 @@ enum class Phase { Waiting, Calling, Doubling, Playing };
 struct Table {
     int id = 0;
     bool wild = false;
-    int stake = 1;      // the enter request's multiple
-    int showStake = 1;  // the show-cards multiple chosen during the deal
+    int stake = 1;                 // the enter request's multiple
+    int showStake = 1;             // the show-cards multiple chosen during the deal
     std::optional<RoomZone> zone;  // the zone's stake, ticket, cap and coin range
     std::array<Seat, 3> seats;
     int human = 0;
     Phase phase = Phase::Waiting;
-    unsigned token = 0;  // changes with every turn; timers of an older turn do nothing
+    unsigned token = 0;     // changes with every turn; timers of an older turn do nothing
     bool stepping = false;  // a step of the table's own (the end of calling, the settlement) is due
     unsigned deals = 0;     // counts the deals
     std::array<std::vector<int>, 3> hands;

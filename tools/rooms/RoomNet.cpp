@@ -54,8 +54,9 @@ class OutQueue {
 };
 
 void logOverflow(int id) {
-    std::fprintf(stderr, "room net: connection %d does not read its output (more than %zu bytes held), dropped\n",
-                 id, RoomNet::kMaxQueuedBytes);
+    std::fprintf(stderr,
+                 "room net: connection %d does not read its output (more than %zu bytes held), dropped\n", id,
+                 RoomNet::kMaxQueuedBytes);
 }
 
 }  // namespace

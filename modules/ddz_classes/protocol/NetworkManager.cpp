@@ -120,8 +120,7 @@ void NetworkManager::sendRoom(protocol::RMessageWrapper* message) {
     if (mode_ == "socket") {
         const std::string frame = encodeOutgoingFrame(*message);
         RoomSocket* socket = frame.empty() ? nullptr : RoomSocket::current();
-        if (socket)
-            socket->sendRoom(reinterpret_cast<const uint8_t*>(frame.data()), frame.size());
+        if (socket) socket->sendRoom(reinterpret_cast<const uint8_t*>(frame.data()), frame.size());
     } else if (mode_ == "ws") {
         WebSocketManager::sharedWebSocketManager()->sendRoom(message);
         return;

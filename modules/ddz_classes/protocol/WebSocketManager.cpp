@@ -66,7 +66,8 @@ void WebSocketManager::sendRoom(protocol::RMessageWrapper* message) {
     if (!message) return;
     if (webSocket_) {
         const std::string frame = encodeOutgoingFrame(*message);
-        if (!frame.empty()) webSocket_->send(reinterpret_cast<const unsigned char*>(frame.data()), frame.size());
+        if (!frame.empty())
+            webSocket_->send(reinterpret_cast<const unsigned char*>(frame.data()), frame.size());
     }
     delete message;
 }
