@@ -24,6 +24,7 @@ struct FakeService {
             std::lock_guard<std::mutex> l(lock_);
             coins_ += delta;
             changes_.push_back(delta);
+            after_.push_back(coins_);
             return true;
         };
         return h;
@@ -31,6 +32,13 @@ struct FakeService {
     long long coins() {
         std::lock_guard<std::mutex> l(lock_);
         return coins_;
+    }
+    // Whether some change of that size left the coins at that count.
+    bool changedTo(long long delta, long long coins) {
+        std::lock_guard<std::mutex> l(lock_);
+        for (size_t i = 0; i < changes_.size(); ++i)
+            if (changes_[i] == delta && after_[i] == coins) return true;
+        return false;
     }
     void setCoins(long long coins) {
         std::lock_guard<std::mutex> l(lock_);
@@ -56,6 +64,7 @@ struct FakeService {
     std::mutex lock_;
     long long coins_;
     std::vector<long long> changes_;
+    std::vector<long long> after_;
 };
 
 // The zone hook of a fixed catalogue.
