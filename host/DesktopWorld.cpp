@@ -27,8 +27,9 @@ std::optional<tools::RoomUser> roomUser(const std::optional<tools::ServiceUser>&
     return r;
 }
 
-// The room servers find players and settle coins through the service.
-tools::RoomHooks hooksFor(tools::ServiceStandIn* service, const std::string& game) {
+}  // namespace
+
+tools::RoomHooks roomHooks(tools::ServiceStandIn* service, const std::string& game) {
     tools::RoomHooks hooks;
     hooks.userById = [service](long long id) { return roomUser(service->userById(id)); };
     hooks.userBySession = [service](const std::string& token) {
@@ -52,8 +53,6 @@ tools::RoomHooks hooksFor(tools::ServiceStandIn* service, const std::string& gam
     return hooks;
 }
 
-}  // namespace
-
 DesktopWorld::DesktopWorld(DesktopWorldOptions options) {
     tools::ServiceOptions o;
     o.stateFile = options.stateFile;
@@ -61,8 +60,8 @@ DesktopWorld::DesktopWorld(DesktopWorldOptions options) {
     service_ = std::make_unique<tools::ServiceStandIn>(o);
     tools::DdzRoomOptions ddz;
     ddz.wildZones = {kWildZone};
-    ddz_ = std::make_unique<tools::DdzRoomServer>(hooksFor(service_.get(), "Doudizhu"), ddz);
-    holdem_ = std::make_unique<tools::HoldemRoomServer>(hooksFor(service_.get(), "Hold'em"));
+    ddz_ = std::make_unique<tools::DdzRoomServer>(roomHooks(service_.get(), "Doudizhu"), ddz);
+    holdem_ = std::make_unique<tools::HoldemRoomServer>(roomHooks(service_.get(), "Hold'em"));
 }
 
 DesktopWorld::~DesktopWorld() {
