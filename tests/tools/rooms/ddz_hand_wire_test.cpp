@@ -136,23 +136,29 @@ TEST(DdzHandWireTest, ComingBackAfterTheLastCardRebuildsAnEmptyHandAndTheHandSet
     }
 }
 
-// Auto-play switched during the own turn: on, the server plays the turn at once; on and off
-// again, the turn is the player's with its whole time-out, and no missed turn is counted.
+// Auto-play switched during the own turn: on, the server decides the turn at once; on and off
+// again, the turn is the player's with its whole time-out, no missed turn is counted, and the
+// computer players' own decisions of that moment (their doubles) still come.
 TEST(DdzHandWireTest, AutoPlaySwitchedDuringTheOwnTurnKeepsTheTurnTimerRight) {
     struct Case {
         const char* name;
         DdzSeat::Due turn;  // the first own turn of that kind
         bool offAgain;
+        int thinkMs;
     };
     const std::vector<Case> cases = {
-        {"calling, on", DdzSeat::Rob, false},
-        {"calling, on and off", DdzSeat::Rob, true},
-        {"play, on", DdzSeat::Play, false},
-        {"play, on and off", DdzSeat::Play, true},
+        {"calling, on", DdzSeat::Rob, false, 0},
+        {"calling, on and off", DdzSeat::Rob, true, 0},
+        // the computer players' doubles are still due when the switches arrive
+        {"doubling, on", DdzSeat::Double, false, 50},
+        {"doubling, on and off", DdzSeat::Double, true, 50},
+        {"play, on", DdzSeat::Play, false, 0},
+        {"play, on and off", DdzSeat::Play, true, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         tools::DdzRoomServer::Options o = quick(4);
+        o.thinkMs = c.thinkMs;
         o.turnTimeoutMs = 60000;
         tools::DdzRoomServer server(tools::RoomHooks(), o);
         ASSERT_TRUE(server.start());
@@ -161,10 +167,16 @@ TEST(DdzHandWireTest, AutoPlaySwitchedDuringTheOwnTurnKeepsTheTurnTimerRight) {
         peer.send(roomtest::enterRequest(kUser, 5));
         ASSERT_TRUE(playUntil(peer, seat, [&] { return seat.due == c.turn; }));
         const auto isMine = [&](const RMessageWrapper& m) {
-            return (m.messagetype() == RMessageWrapper::RRobActionResult &&
-                    m.robactionresult().positionid() == seat.me) ||
-                   (m.messagetype() == RMessageWrapper::RCardActionResult &&
-                    m.cardactionresult().positionid() == seat.me);
+            switch (m.messagetype()) {
+                case RMessageWrapper::RRobActionResult:
+                    return m.robactionresult().positionid() == seat.me;
+                case RMessageWrapper::RDoubleResult:
+                    return m.doubleresult().positionid() == seat.me;
+                case RMessageWrapper::RCardActionResult:
+                    return m.cardactionresult().positionid() == seat.me;
+                default:
+                    return false;
+            }
         };
         std::string toggles = encodeRoomFrame(roomtest::robotRequest(true));
         if (c.offAgain) toggles += encodeRoomFrame(roomtest::robotRequest(false));
@@ -173,32 +185,36 @@ TEST(DdzHandWireTest, AutoPlaySwitchedDuringTheOwnTurnKeepsTheTurnTimerRight) {
         ASSERT_TRUE(peer.write(toggles));
         int notices = 0;
         RMessageWrapper m = peer.next();
-        for (; m.has_messagetype() && m.messagetype() != RMessageWrapper::RGameMessage; m = peer.next())
+        for (; m.has_messagetype() && m.messagetype() != RMessageWrapper::RGameMessage; m = peer.next()) {
+            notices += m.messagetype() == RMessageWrapper::RRobotNotify;
+            EXPECT_FALSE(isMine(m)) << "decided before the switches were taken";
+        }
+        ASSERT_TRUE(m.has_messagetype());
+        // on and off: the player's own decision is the one taken; on: the server decides
+        // without being asked again
+        const std::vector<int> cards = c.turn == DdzSeat::Play ? seat.choice() : std::vector<int>();
+        if (c.offAgain) {
+            peer.send(c.turn == DdzSeat::Rob      ? seat.robAnswer(true)
+                      : c.turn == DdzSeat::Double ? seat.doubleAnswer(true)
+                                                  : seat.playAnswer(cards));
+        }
+        for (m = peer.next(); m.has_messagetype() && !isMine(m); m = peer.next())
             notices += m.messagetype() == RMessageWrapper::RRobotNotify;
         ASSERT_TRUE(m.has_messagetype());
-        RMessageWrapper mine;
-        if (c.offAgain) {
-            // the player's own decision is the one taken
-            const bool robs = true;
-            const std::vector<int> cards = c.turn == DdzSeat::Play ? seat.choice() : std::vector<int>();
-            peer.send(c.turn == DdzSeat::Rob ? seat.robAnswer(robs) : seat.playAnswer(cards));
-            for (m = peer.next(); m.has_messagetype() && !isMine(m); m = peer.next())
-                notices += m.messagetype() == RMessageWrapper::RRobotNotify;
-            ASSERT_TRUE(m.has_messagetype());
-            if (c.turn == DdzSeat::Rob) {
-                EXPECT_TRUE(m.robactionresult().rob());
-            }
-            if (c.turn == DdzSeat::Play && !cards.empty()) {
-                EXPECT_TRUE(
-                    tools::ddzSameCards(std::vector<int>(m.cardactionresult().cardchu().card().begin(),
-                                                         m.cardactionresult().cardchu().card().end()),
-                                        cards));
-            }
-        } else {
-            // the server decides for the player without being asked again
-            for (m = peer.next(); m.has_messagetype() && !isMine(m); m = peer.next())
-                notices += m.messagetype() == RMessageWrapper::RRobotNotify;
-            ASSERT_TRUE(m.has_messagetype());
+        if (c.offAgain && c.turn == DdzSeat::Rob) {
+            EXPECT_TRUE(m.robactionresult().rob());
+        }
+        if (c.offAgain && c.turn == DdzSeat::Double) {
+            EXPECT_TRUE(m.doubleresult().doubled());
+        }
+        if (c.offAgain && c.turn == DdzSeat::Play && !cards.empty()) {
+            EXPECT_TRUE(tools::ddzSameCards(std::vector<int>(m.cardactionresult().cardchu().card().begin(),
+                                                             m.cardactionresult().cardchu().card().end()),
+                                            cards));
+        }
+        if (c.turn == DdzSeat::Double) {
+            EXPECT_TRUE(peer.nextOf(RMessageWrapper::RDizhuChupai).has_messagetype())
+                << "the computer players' doubles were lost";
         }
         EXPECT_EQ(notices, 0) << "a turn counted as missed";
         EXPECT_EQ(peer.badFrames(), 0);
