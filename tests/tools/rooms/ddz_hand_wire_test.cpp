@@ -3,6 +3,8 @@
 // range, and a peer that does not read its output.
 #include <gtest/gtest.h>
 
+#include <boost/beast/websocket.hpp>
+
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -351,28 +353,56 @@ TEST(DdzHandWireTest, TheZonesCoinRangeRefusesPlayersOutsideIt) {
 
 // A peer that floods the table with chat and never reads is dropped once its output piles up;
 // another player's hand goes on.
-TEST(DdzHandWireTest, APeerThatDoesNotReadIsDroppedAndTheOthersPlayOn) {
-    tools::DdzRoomServer server(tools::RoomHooks(), quick(6));
-    ASSERT_TRUE(server.start());
-    DdzPeer other(server.tcpPort());
-    other.send(roomtest::enterRequest(78, 5));
-    ASSERT_TRUE(other.nextOf(RMessageWrapper::RBeginCardResult).has_messagetype());
-
-    DdzPeer flood(server.tcpPort());
-    ASSERT_TRUE(flood.send(roomtest::enterRequest(kUser, 5)));
-    std::string batch;
-    const std::string chat = encodeRoomFrame(roomtest::chatRequest(kUser, 2));
-    while (batch.size() < 64 * 1024) batch += chat;
-    const size_t limit = 32u << 20;
+// Floods the server's WebSocket with chat frames, one binary message each batch, without
+// reading; the bytes written before the server ended the connection.
+size_t floodWebSocket(uint16_t port, const std::string& enter, const std::string& batch, size_t limit) {
+    namespace ws = boost::beast::websocket;
+    boost::asio::io_context io;
+    ws::stream<boost::asio::ip::tcp::socket> socket(io);
+    socket.next_layer().connect({boost::asio::ip::make_address("127.0.0.1"), port});
+    socket.handshake("127.0.0.1", "/room");
+    socket.binary(true);
+    boost::system::error_code ec;
+    socket.write(boost::asio::buffer(enter), ec);
     size_t written = 0;
-    while (written < limit && flood.write(batch)) written += batch.size();
-    EXPECT_LT(written, limit) << "the flood was taken whole";
-    EXPECT_TRUE(flood.closedByServer());
+    while (!ec && written < limit) {
+        socket.write(boost::asio::buffer(batch), ec);
+        if (!ec) written += batch.size();
+    }
+    return written;
+}
 
-    DdzSeat seat;
-    RMessageWrapper end = autoHand(other, seat, 5, false);
-    EXPECT_TRUE(end.has_messagetype());
-    EXPECT_EQ(other.badFrames(), 0);
+TEST(DdzHandWireTest, APeerThatDoesNotReadIsDroppedAndTheOthersPlayOn) {
+    for (const bool webSocket : {false, true}) {
+        SCOPED_TRACE(webSocket ? "WebSocket" : "TCP");
+        tools::DdzRoomServer server(tools::RoomHooks(), quick(6));
+        ASSERT_TRUE(server.start());
+        DdzPeer other(server.tcpPort());
+        other.send(roomtest::enterRequest(78, 5));
+        ASSERT_TRUE(other.nextOf(RMessageWrapper::RBeginCardResult).has_messagetype());
+
+        std::string batch;
+        const std::string chat = encodeRoomFrame(roomtest::chatRequest(kUser, 2));
+        while (batch.size() < 64 * 1024) batch += chat;
+        const std::string enter = encodeRoomFrame(roomtest::enterRequest(kUser, 5));
+        const size_t limit = 32u << 20;
+        if (webSocket) {
+            EXPECT_LT(floodWebSocket(server.wsPort(), enter, batch, limit), limit)
+                << "the flood was taken whole";
+        } else {
+            DdzPeer flood(server.tcpPort());
+            ASSERT_TRUE(flood.write(enter));
+            size_t written = 0;
+            while (written < limit && flood.write(batch)) written += batch.size();
+            EXPECT_LT(written, limit) << "the flood was taken whole";
+            EXPECT_TRUE(flood.closedByServer());
+        }
+
+        DdzSeat seat;
+        RMessageWrapper end = autoHand(other, seat, 5, false);
+        EXPECT_TRUE(end.has_messagetype());
+        EXPECT_EQ(other.badFrames(), 0);
+    }
 }
 
 }  // namespace
