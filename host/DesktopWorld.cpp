@@ -38,6 +38,9 @@ tools::RoomHooks roomHooks(tools::ServiceStandIn* service, const std::string& ga
     hooks.addCoins = [service, game](long long id, long long delta) {
         return service->changeCoins(id, delta, game);
     };
+    hooks.moveChips = [service, game](long long id, long long toTable, long long won) {
+        return service->moveChips(id, toTable, won, game);
+    };
     hooks.zoneById = [service](int id) -> std::optional<tools::RoomZone> {
         std::optional<tools::ServiceZone> z = service->zoneById(id);
         if (!z) return std::nullopt;

@@ -9,7 +9,7 @@
 #include <memory>
 #include <random>
 
-#include "tests/tools/rooms/DdzPeer.h"
+#include "tests/tools/rooms/DdzSeat.h"
 #include "tests/tools/rooms/RoomTestSupport.h"
 #include "tools/rooms/DdzRoomServer.h"
 

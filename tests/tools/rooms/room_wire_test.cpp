@@ -3,15 +3,11 @@
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
-#include <boost/asio.hpp>
-#include <boost/beast/core.hpp>
-#include <boost/beast/websocket.hpp>
-
 #include <map>
 #include <memory>
 
 #include "modules/ddz_classes/protocol/RoomMessage.pb.h"
-#include "tests/tools/rooms/DdzPeer.h"
+#include "tests/tools/rooms/WirePeers.h"
 #include "tools/room_peer/RoomPeer.h"
 #include "tools/rooms/DdzRules.h"
 #include "tools/rooms/DdzRoomServer.h"
@@ -19,13 +15,9 @@
 
 namespace {
 
-namespace net = boost::asio;
-namespace beast = boost::beast;
-using tcp = net::ip::tcp;
 using protocol::RMessageWrapper;
-
 using roomtest::DdzPeer;
-using roomtest::runWithin;
+using roomtest::HoldemPeer;
 
 tools::DdzRoomServer::Options quick() {
     tools::DdzRoomServer::Options o;
@@ -266,48 +258,6 @@ TEST(DdzWireTest, AWildPlayOfTwoReadingsIsChosenAndPlayedAsChosen) {
     EXPECT_EQ(r.cardtype(), tools::ddzServerCardType(readings[1].type));
     EXPECT_EQ(r.tableid(), n - static_cast<int>(play.size()));  // the cards the player has left
 }
-
-// A WebSocket peer of the hold'em server.
-class HoldemPeer {
-  public:
-    HoldemPeer(uint16_t port, const std::string& target) : ws_(io_) {
-        ws_.next_layer().connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), port));
-        ws_.handshake("127.0.0.1", target);
-        ws_.text(true);
-    }
-    void write(const std::string& text) { ws_.write(net::buffer(text)); }
-    // The next message of that type (its parsed body), of any type for -1; an empty object when
-    // the connection ends.
-    rapidjson::Document nextOf(int type) {
-        for (int i = 0; i < 200; ++i) {
-            beast::flat_buffer b;
-            beast::error_code ec;
-            bool arrived = runWithin(io_, [&](bool& done) {
-                ws_.async_read(b, [&](beast::error_code e, size_t) {
-                    ec = e;
-                    done = true;
-                });
-            });
-            if (!arrived) ws_.next_layer().cancel();
-            rapidjson::Document d;
-            if (!arrived || ec) {
-                d.SetObject();
-                return d;
-            }
-            std::string text = beast::buffers_to_string(b.data());
-            d.Parse(text.c_str());
-            if (d.IsObject() && d.HasMember("7") && d["7"].IsInt() && (type < 0 || d["7"].GetInt() == type))
-                return d;
-        }
-        rapidjson::Document d;
-        d.SetObject();
-        return d;
-    }
-
-  private:
-    net::io_context io_;
-    beast::websocket::stream<tcp::socket> ws_;
-};
 
 tools::HoldemRoomServer::Options quickHoldem() {
     tools::HoldemRoomServer::Options o;

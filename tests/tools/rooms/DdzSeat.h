@@ -1,118 +1,15 @@
-// A raw TCP peer of the Doudizhu room server, and a player's side of the table that follows the
-// server's messages and answers the decisions due, for tests that play whole hands on the wire.
+// A player's side of a Doudizhu table for tests that play whole hands on the wire: the
+// requests, and a seat that follows the server's messages and answers the decisions due.
 #pragma once
 
-#include <boost/asio.hpp>
-#include <boost/beast/core.hpp>
-
 #include <algorithm>
-#include <chrono>
-#include <random>
-#include <string>
 #include <vector>
 
-#include "modules/ddz_classes/protocol/RoomFrameReader.h"
-#include "modules/ddz_classes/protocol/RoomFrameWriter.h"
 #include "modules/ddz_classes/protocol/RoomMessage.pb.h"
+#include "tests/tools/rooms/WirePeers.h"
 #include "tools/rooms/DdzRules.h"
 
 namespace roomtest {
-
-namespace asio = boost::asio;
-using protocol::RMessageWrapper;
-
-// Runs one asynchronous operation to its end or for five seconds at most; false on time-out.
-template <class Start>
-bool runWithin(asio::io_context& io, Start start) {
-    bool done = false;
-    start(done);
-    io.restart();
-    io.run_for(std::chrono::seconds(5));
-    return done;
-}
-
-class DdzPeer {
-  public:
-    explicit DdzPeer(uint16_t port) : socket_(io_) {
-        socket_.connect(asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), port));
-    }
-    // False once the connection is gone.
-    bool write(const std::string& bytes) {
-        boost::system::error_code ec;
-        asio::write(socket_, asio::buffer(bytes), ec);
-        return !ec;
-    }
-    bool send(const RMessageWrapper& m) { return write(encodeRoomFrame(m)); }
-    void close() {
-        boost::system::error_code ec;
-        socket_.shutdown(asio::ip::tcp::socket::shutdown_both, ec);
-        socket_.close(ec);
-    }
-    // The next envelope; one without a type when the server closed or went quiet.
-    RMessageWrapper next() {
-        while (frames_.empty()) {
-            char buf[4096];
-            boost::system::error_code ec;
-            size_t n = 0;
-            if (!runWithin(io_, [&](bool& done) {
-                    socket_.async_read_some(asio::buffer(buf), [&](boost::system::error_code e, size_t got) {
-                        ec = e;
-                        n = got;
-                        done = true;
-                    });
-                })) {
-                socket_.cancel();
-                return RMessageWrapper();
-            }
-            if (ec || n == 0) return RMessageWrapper();
-            reader_.feed(buf, n, [&](const uint8_t* b, size_t len) {
-                RMessageWrapper m;
-                if (m.ParseFromArray(b, static_cast<int>(len))) {
-                    frames_.push_back(m);
-                } else {
-                    ++badFrames_;
-                }
-            });
-        }
-        RMessageWrapper m = frames_.front();
-        frames_.erase(frames_.begin());
-        return m;
-    }
-    RMessageWrapper nextOf(RMessageWrapper::RMessageType type) {
-        for (int i = 0; i < 200; ++i) {
-            RMessageWrapper m = next();
-            if (!m.has_messagetype() || m.messagetype() == type) return m;
-        }
-        return RMessageWrapper();
-    }
-    // Reads (and drops) whatever arrives until the server ends the connection; false when it
-    // stays open for five seconds.
-    bool closedByServer() {
-        for (;;) {
-            char buf[65536];
-            boost::system::error_code ec;
-            if (!runWithin(io_, [&](bool& done) {
-                    socket_.async_read_some(asio::buffer(buf), [&](boost::system::error_code e, size_t) {
-                        ec = e;
-                        done = true;
-                    });
-                })) {
-                socket_.cancel();
-                return false;
-            }
-            if (ec) return ec == asio::error::eof || ec == asio::error::connection_reset;
-        }
-    }
-    // Frames that arrived incomplete or damaged.
-    int badFrames() const { return badFrames_; }
-
-  private:
-    asio::io_context io_;
-    asio::ip::tcp::socket socket_;
-    RoomFrameReader reader_;
-    std::vector<RMessageWrapper> frames_;
-    int badFrames_ = 0;
-};
 
 inline RMessageWrapper enterRequest(long long user, int zone, int dubo = 1) {
     RMessageWrapper m;
