@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "tools/rooms/RoomHooks.h"
 #include "tools/service/ServiceStandIn.h"
 
 namespace tools {
@@ -17,6 +18,11 @@ class SimClock;
 namespace host {
 
 class InProcessJavaSide;
+
+// What the room servers ask of the service: players, coin changes (recorded under the game's
+// name) and the zones of its catalogue; their timers follow the clock when one is given.
+tools::RoomHooks roomHooks(tools::ServiceStandIn* service, const std::string& game,
+                           std::shared_ptr<tools::SimClock> clock = nullptr);
 
 struct DesktopWorldOptions {
     std::string stateFile;  // the service's state file ("" keeps it in memory)
