@@ -31,6 +31,11 @@ void decode(const uint8_t* data, size_t size) {
             if (!f.bitmap || !f.bitmap->isValid() || f.index != i || f.duration < 50) std::abort();
             if (f.bitmap->width > GIFMovie::kMaxScreenSide || f.bitmap->height > GIFMovie::kMaxScreenSide)
                 std::abort();
+            // Every frame is a canvas of this size: all of them together stay within the bound.
+            if (count > GIFMovie::kMaxFrames ||
+                static_cast<long long>(f.bitmap->width) * f.bitmap->height * count >
+                    GIFMovie::kMaxDecodedPixels)
+                std::abort();
         }
     }
     if (movie.getGifFrameByIndex(count).bitmap) std::abort();
