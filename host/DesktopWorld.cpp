@@ -37,6 +37,9 @@ tools::RoomHooks hooksFor(tools::ServiceStandIn* service, const std::string& gam
     hooks.addCoins = [service, game](long long id, long long delta) {
         return service->changeCoins(id, delta, game);
     };
+    hooks.moveChips = [service, game](long long id, long long toTable, long long won) {
+        return service->moveChips(id, toTable, won, game);
+    };
     return hooks;
 }
 

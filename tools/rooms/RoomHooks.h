@@ -28,6 +28,12 @@ struct RoomHooks {
     // Applies a settled coin change to the user (ids as returned above). False when the user is
     // unknown; the server then keeps the change in its own count.
     std::function<bool(long long userId, long long delta)> addCoins;
+    // Hold'em: chips at a table, kept by the service with the coins so that chips at a table when
+    // the server stops come back to the coins. `won` (a hand's result at the table, may be
+    // negative) changes the chips the user holds at tables; then `toTable` moves that many coins
+    // to the table (a buy-in) or, when negative, gives that many held chips back to the coins.
+    // False when refused (coins short) or the user is unknown. Without it, addCoins moves coins.
+    std::function<bool(long long userId, long long toTable, long long won)> moveChips;
 };
 
 }  // namespace tools
