@@ -38,6 +38,14 @@ struct ServiceUser {
     int64_t wins = 0, runs = 0, games = 0;
 };
 
+// A zone of the catalogue: what a game there costs and who may play.
+struct ServiceZone {
+    int id = 0;
+    int module = 0;
+    int type = 0;
+    int64_t minScore = 0, maxScore = 0, betScore = 0, ticketScore = 0, maxLoseScore = 0;
+};
+
 class ServiceStandIn {
   public:
     explicit ServiceStandIn(ServiceOptions options = ServiceOptions());
@@ -71,6 +79,8 @@ class ServiceStandIn {
     // Gives all chips held at tables back to the coins (the start does it too, for chips left
     // there when the service stopped); the number of players they came back to.
     int returnTableChips();
+    // The zone of that id in the catalogue.
+    std::optional<ServiceZone> zoneById(int id) const;
     // A played game for the counts of the user centre.
     bool countGame(int64_t userId, bool won);
 

@@ -664,6 +664,21 @@ int ServiceStandIn::returnTableChips() {
     return n;
 }
 
+std::optional<ServiceZone> ServiceStandIn::zoneById(int id) const {
+    const ZoneInfo* z = state_->zone(id);
+    if (!z) return std::nullopt;
+    ServiceZone out;
+    out.id = z->id;
+    out.module = z->module;
+    out.type = z->type;
+    out.minScore = z->minScore;
+    out.maxScore = z->maxScore;
+    out.betScore = z->betScore;
+    out.ticketScore = z->ticketScore;
+    out.maxLoseScore = z->maxLoseScore;
+    return out;
+}
+
 bool ServiceStandIn::countGame(int64_t userId, bool won) {
     std::lock_guard<std::mutex> lock(state_->mutex);
     auto u = state_->users.find(userId);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "modules/ddz_classes/protocol/RoomFrameReader.h"
+#include "modules/ddz_classes/protocol/RoomFrameWriter.h"
 #include "modules/ddz_classes/protocol/RoomMessage.pb.h"
 
 namespace roomtest {
@@ -36,8 +37,19 @@ class DdzPeer {
     explicit DdzPeer(uint16_t port) : socket_(io_) {
         socket_.connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), port));
     }
-    void write(const std::string& bytes) { net::write(socket_, net::buffer(bytes)); }
-    // The next envelope; type 0 (a default envelope) when the server closed or went quiet.
+    // False once the connection is gone.
+    bool write(const std::string& bytes) {
+        beast::error_code ec;
+        net::write(socket_, net::buffer(bytes), ec);
+        return !ec;
+    }
+    bool send(const RMessageWrapper& m) { return write(encodeRoomFrame(m)); }
+    void close() {
+        beast::error_code ec;
+        socket_.shutdown(tcp::socket::shutdown_both, ec);
+        socket_.close(ec);
+    }
+    // The next envelope; one without a type when the server closed or went quiet.
     RMessageWrapper next() {
         while (frames_.empty()) {
             char buf[4096];
@@ -56,8 +68,11 @@ class DdzPeer {
             if (ec || n == 0) return RMessageWrapper();
             reader_.feed(buf, n, [&](const uint8_t* b, size_t len) {
                 RMessageWrapper m;
-                m.ParseFromArray(b, static_cast<int>(len));
-                frames_.push_back(m);
+                if (m.ParseFromArray(b, static_cast<int>(len))) {
+                    frames_.push_back(m);
+                } else {
+                    ++badFrames_;
+                }
             });
         }
         RMessageWrapper m = frames_.front();
@@ -65,18 +80,20 @@ class DdzPeer {
         return m;
     }
     RMessageWrapper nextOf(RMessageWrapper::RMessageType type) {
-        for (int i = 0; i < 50; ++i) {
+        for (int i = 0; i < 200; ++i) {
             RMessageWrapper m = next();
             if (!m.has_messagetype() || m.messagetype() == type) return m;
         }
         return RMessageWrapper();
     }
+    // Reads (and drops) whatever arrives until the server ends the connection; false when it
+    // stays open for five seconds.
     bool closedByServer() {
         for (;;) {
-            char c;
+            char buf[65536];
             beast::error_code ec;
             if (!readWithin(io_, [&](bool& done) {
-                    socket_.async_read_some(net::buffer(&c, 1), [&](beast::error_code e, size_t) {
+                    socket_.async_read_some(net::buffer(buf), [&](beast::error_code e, size_t) {
                         ec = e;
                         done = true;
                     });
@@ -87,12 +104,15 @@ class DdzPeer {
             if (ec) return ec == net::error::eof || ec == net::error::connection_reset;
         }
     }
+    // Frames that arrived incomplete or damaged.
+    int badFrames() const { return badFrames_; }
 
   private:
     net::io_context io_;
     tcp::socket socket_;
     RoomFrameReader reader_;
     std::vector<RMessageWrapper> frames_;
+    int badFrames_ = 0;
 };
 
 // A WebSocket peer of the hold'em server.
