@@ -202,6 +202,22 @@ TEST_F(HttpClientTest, AHeldRequestDoesNotHoldTheOthers) {
     EXPECT_EQ(h1->body, "{\"held\":1}");
 }
 
+// The test server's stalled reply that ends without an answer (the fuzz harnesses' time-out) reaches
+// the client as its read time-out does.
+TEST_F(HttpClientTest, AHeldReplyDroppedGivesNoReply) {
+    Reply held = Reply::json("{\"held\":1}");
+    held.hold = true;
+    server_.route("GET", "/held", held);
+    auto o = send(HttpRequest::Type::GET, server_.baseUrl() + "/held");
+    ASSERT_TRUE(server_.waitForHeld(1));
+    EXPECT_EQ(server_.dropHeld(), 1u);
+    EXPECT_EQ(server_.heldCount(), 0u);
+    ASSERT_TRUE(wait(o));
+    EXPECT_FALSE(o->succeed);
+    EXPECT_EQ(o->code, engine::kHttpNoReply);
+    EXPECT_TRUE(o->body.empty());
+}
+
 TEST_F(HttpClientTest, SessionCookieIsKeptInTheWritableDirectoryAcrossARestart) {
     server_.setSessionCookie("JSESSIONID", "s3ss10n");
     Reply login = Reply::json("{\"ok\":1}");
