@@ -25,8 +25,11 @@
 #include "host/DesktopWorld.h"
 #include "host/InProcessJavaSide.h"
 #include "host/ScriptRunner.h"
+#include "modules/fishing/FISHGameController.h"
+#include "modules/fishing/FishSprites.h"
 #include "modules/mahjong/GameDeskLayer.h"
 #include "modules/star/STARGameController.h"
+#include "modules/star/STARStarSprite.h"
 #include "modules/star/StarRules.h"
 #include "tests/support/TestSupport.h"
 
@@ -37,6 +40,12 @@ using engine::Rect;
 using engine::Vec2;
 
 constexpr float kFrame = 1.0f / 60;
+
+bool shownInScene(const Node* n) {
+    for (; n; n = n->getParent())
+        if (!n->isVisible()) return false;
+    return true;
+}
 
 class DemoAssetsTest : public testsupport::EngineTest {
   protected:
@@ -91,11 +100,6 @@ class DemoAssetsTest : public testsupport::EngineTest {
             if (!found && l && l->getString() == text) found = l;
         });
         return found;
-    }
-    static bool shownInScene(Node* n) {
-        for (; n; n = n->getParent())
-            if (!n->isVisible()) return false;
-        return true;
     }
     // Waits for a shown node of that name and taps it where a finger would.
     static bool tap(const std::string& name) {
@@ -211,6 +215,64 @@ bool near(const Rgb& a, const Rgb& b, int tolerance = 8) {
            std::abs(a.b - b.b) <= tolerance;
 }
 
+bool inside(const std::vector<Rect>& boxes, Vec2 p) {
+    for (const Rect& b : boxes)
+        if (b.containsPoint(p)) return true;
+    return false;
+}
+
+// Whether a point of a cover is opaque, from a picture without what lies beneath and one
+// without that and the cover.
+using Solid = std::function<bool(const Picture& noBelow, const Picture& noCover, float x, float y)>;
+
+// A panel: it differs from what is behind it at the point and around it (away from its edge).
+bool solidPanel(const Picture& noBelow, const Picture& noCover, float x, float y) {
+    for (Vec2 d : {Vec2(0, 0), Vec2(-6, 0), Vec2(6, 0), Vec2(0, -6), Vec2(0, 6)})
+        if (near(noBelow.at(x + d.x, y + d.y), noCover.at(x + d.x, y + d.y), 2)) return false;
+    return true;
+}
+
+// White text on a clear ground: its full-white pixels where what is behind is not white.
+bool solidWhiteText(const Picture& noBelow, const Picture& noCover, float x, float y) {
+    const Rgb white{255, 255, 255};
+    return near(noBelow.at(x, y), white, 2) && !near(noCover.at(x, y), white, 2);
+}
+
+struct Cover {
+    int points = 0;   // opaque points of the cover over what lies beneath
+    int showing = 0;  // of them, where the picture differs from one without what lies beneath
+};
+
+// How much of the nodes `below` (lying in the rectangles `under`) shows through the opaque
+// inside of `cover`, away from the rectangles `own` (its own labels and buttons): pictures of
+// the screen as it is, without the nodes below, and without them and the cover.
+Cover throughCover(Node* cover, const std::vector<Node*>& below, const std::vector<Rect>& under,
+                   const std::vector<Rect>& own, const Solid& solid) {
+    Picture shot;
+    std::vector<bool> shown;
+    for (Node* n : below) {
+        shown.push_back(n->isVisible());
+        n->setVisible(false);
+    }
+    Picture noBelow;
+    const bool coverShown = cover->isVisible();
+    cover->setVisible(false);
+    Picture noCover;
+    cover->setVisible(coverShown);
+    for (size_t i = 0; i < below.size(); ++i) below[i]->setVisible(shown[i]);
+    Cover c;
+    if (!shot.ok() || !noBelow.ok() || !noCover.ok()) return c;
+    const Rect box = screenBox(cover);
+    for (float y = box.getMinY(); y < box.getMaxY(); y += 2)
+        for (float x = box.getMinX(); x < box.getMaxX(); x += 2) {
+            const Vec2 p(x, y);
+            if (!inside(under, p) || inside(own, p) || !solid(noBelow, noCover, x, y)) continue;
+            ++c.points;
+            c.showing += !near(shot.at(x, y), noBelow.at(x, y), 2);
+        }
+    return c;
+}
+
 // ---- the back key
 
 // On the login screen and in the hall the back key closes the dialog on top, as its close
@@ -274,10 +336,33 @@ TEST_F(DemoAssetsTest, BackLeavesTheGamesForTheirZonesAndTheZonesForTheHall) {
 
 // ---- the star game
 
+// How much of the board's cells (and of the panels `alsoBelow`) shows through the panel of a
+// layout opened on the board.
+Cover cellsThroughPanel(Node* board, Node* root, const std::vector<Node*>& alsoBelow = {}) {
+    std::vector<Node*> cells;
+    std::vector<Rect> under;
+    for (Node* n : board->getChildren())
+        if (dynamic_cast<STARStarSprite*>(n) && shownInScene(n)) {
+            cells.push_back(n);
+            under.push_back(screenBox(n));
+        }
+    for (Node* n : alsoBelow) {
+        cells.push_back(n);
+        under.push_back(screenBox(n));
+    }
+    Node* panel = root->getChildByName("panel");
+    std::vector<Rect> own;
+    for (Node* n : root->getChildren())
+        if (n != panel && n->isVisible() && n->getName().find("Shade") == std::string::npos)
+            own.push_back(screenBox(n));
+    return panel ? throughCover(panel, cells, under, own, solidPanel) : Cover();
+}
+
 // The board fills the screen's width; the back key does nothing during play (leaving costs the
 // stake, which only the game's buttons ask about), the pause panel goes on with the game, a
 // question waits for its buttons, and the finished game's panel (with its sound) leaves for the
-// zones.
+// zones. The panels and the question lie above the board's cells, the question above the pause
+// panel.
 TEST_F(DemoAssetsTest, StarBoardFitsTheScreenAndTheGameEndsWithItsPanelAndSound) {
     enterHall();
     enterGame("game_glowdrop");
@@ -319,8 +404,22 @@ TEST_F(DemoAssetsTest, StarBoardFitsTheScreenAndTheGameEndsWithItsPanelAndSound)
     // leaving from the pause panel asks first; the question is not the panel's to close
     ASSERT_TRUE(tap("pauseBtn"));
     ASSERT_TRUE(until([] { return named("pauseRoot") != nullptr; }));
+    testsupport::stepFrames(30);
+    {
+        const Cover c = cellsThroughPanel(board, named("pauseRoot"));
+        ASSERT_GT(c.points, 0) << "no star lies under the pause panel";
+        EXPECT_EQ(c.showing, 0) << "of " << c.points << " points of the pause panel over stars";
+    }
     ASSERT_TRUE(tap("fanhuiBtn"));
     ASSERT_TRUE(until([] { return named("confirmRoot") != nullptr; }));
+    testsupport::stepFrames(30);
+    {
+        Node* pause = named("pauseRoot");
+        ASSERT_NE(pause, nullptr);
+        const Cover c = cellsThroughPanel(board, named("confirmRoot"), {pause->getChildByName("panel")});
+        ASSERT_GT(c.points, 0) << "nothing lies under the question";
+        EXPECT_EQ(c.showing, 0) << "of " << c.points << " points of the question over the board";
+    }
     back();
     testsupport::stepFrames(60);
     EXPECT_NE(named("confirmRoot"), nullptr);
@@ -336,6 +435,12 @@ TEST_F(DemoAssetsTest, StarBoardFitsTheScreenAndTheGameEndsWithItsPanelAndSound)
     for (int moves = 0; moves < star::kColumns * star::kRows && tapGroup(); ++moves) {
     }
     ASSERT_TRUE(until([] { return named("gameoverRoot") != nullptr; }, 30));
+    testsupport::stepFrames(30);
+    {
+        const Cover c = cellsThroughPanel(board, named("gameoverRoot"));
+        ASSERT_GT(c.points, 0) << "no cell lies under the result panel";
+        EXPECT_EQ(c.showing, 0) << "of " << c.points << " points of the result panel over cells";
+    }
     bool sound = false;
     for (const auto& c : engine::AudioEngine::getInstance()->calls())
         sound = sound || ((c.path == "sound/win.mp3" || c.path == "sound/failure.mp3") && c.id >= 0);
@@ -387,33 +492,57 @@ TEST_F(DemoAssetsTest, MahjongNameAndResultAreDrawnAndThePanelCoversTheTable) {
         if (dynamic_cast<MJCardSprite*>(n) && shownInScene(n)) tiles.push_back(screenBox(n));
     });
     ASSERT_FALSE(tiles.empty());
-    desk->setVisible(false);
-    Picture noTable;
-    panel->setVisible(false);
-    Picture noPanel;
-    panel->setVisible(true);
-    desk->setVisible(true);
-    auto inside = [](const std::vector<Rect>& boxes, Vec2 p) {
-        for (const Rect& b : boxes)
-            if (b.containsPoint(p)) return true;
-        return false;
+    const Cover c = throughCover(panel, {desk}, tiles, onPanel, solidPanel);
+    ASSERT_GT(c.points, 0) << "no tile lies under the panel";
+    EXPECT_EQ(c.showing, 0) << "of " << c.points << " points of the panel over tiles";
+}
+
+// ---- fishing
+
+// Shot down to 0 coins, the out-of-coins word lies above the fish, those swimming and those put
+// under it.
+TEST_F(DemoAssetsTest, FishingOutOfCoinsWordLiesAboveTheFish) {
+    enterHall();
+    enterGame("game_fishing");
+    Node* field = named("gameRoot");
+    ASSERT_NE(field, nullptr);
+    auto* game = dynamic_cast<FISHGameController*>(field->getComponent("FISHGameController"));
+    ASSERT_NE(game, nullptr);
+    testsupport::stepFrames(120);
+    for (int i = 0; i < 9; ++i) ASSERT_TRUE(tap("addBtn5"));  // the dearest level
+    // shots upwards until a touch finds no coins left
+    for (int shots = 0; shots < 1000 && !named("gameover"); ++shots) {
+        engine::input::tap(Vec2(900, 745));
+        testsupport::stepFrames(6);
+    }
+    ASSERT_NE(named("gameover"), nullptr) << game->getCoins() << " coins left";
+    EXPECT_LE(game->getCoins(), 0);
+    Node* word = named("gameover")->getChildByName("overWord");
+    ASSERT_NE(word, nullptr);
+    const Rect box = screenBox(word);
+    std::vector<engine::RefPtr<Fishing>> placed;
+    for (float x = box.getMinX() + 40; x < box.getMaxX(); x += 80) {
+        placed.emplace_back(Fishing::create());
+        ASSERT_NE(placed.back()->createFishing(field, field->convertToNodeSpace(Vec2(x, box.getMidY())), 1),
+                  nullptr);
+    }
+    testsupport::stepFrames(2);
+
+    std::vector<Node*> fish;
+    std::vector<Rect> under;
+    auto add = [&](Fishing* f) {
+        Node* n = f ? f->getsprite() : nullptr;
+        if (!n || !shownInScene(n)) return;
+        fish.push_back(n);
+        n->visit([&](Node* part) {
+            if (dynamic_cast<engine::Sprite*>(part)) under.push_back(screenBox(part));
+        });
     };
-    auto opaque = [&](float x, float y) {
-        for (Vec2 d : {Vec2(0, 0), Vec2(-6, 0), Vec2(6, 0), Vec2(0, -6), Vec2(0, 6)})
-            if (near(noTable.at(x + d.x, y + d.y), noPanel.at(x + d.x, y + d.y), 2)) return false;
-        return true;
-    };
-    const Rect box = screenBox(panel);
-    int overTiles = 0, tileShows = 0;
-    for (float y = box.getMinY(); y < box.getMaxY(); y += 3)
-        for (float x = box.getMinX(); x < box.getMaxX(); x += 3) {
-            const Vec2 p(x, y);
-            if (!inside(tiles, p) || inside(onPanel, p) || !opaque(x, y)) continue;
-            ++overTiles;
-            tileShows += !near(result.at(x, y), noTable.at(x, y), 2);
-        }
-    ASSERT_GT(overTiles, 0) << "no tile lies under the panel";
-    EXPECT_EQ(tileShows, 0) << "of " << overTiles << " points of the panel over tiles";
+    for (const auto& f : game->activeFish()) add(f.get());
+    for (const auto& f : placed) add(f.get());
+    const Cover c = throughCover(word, fish, under, {}, solidWhiteText);
+    ASSERT_GT(c.points, 0) << "no fish lies under the word";
+    EXPECT_EQ(c.showing, 0) << "of " << c.points << " points of the word over fish";
 }
 
 // The user centre's rates end in the full-width per cent sign, which is drawn.
