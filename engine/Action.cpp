@@ -6,8 +6,9 @@
 
 namespace engine {
 
-// Removal is immediate: update() walks copies of the target order and of each target's entries
-// and looks every target up again, so nothing it holds is invalidated by a removal.
+// Removal is immediate: update() walks copies of the target order and of each target's entries,
+// and checks after every step whether its target's element was erased or paused, so nothing it
+// holds is invalidated by a removal.
 
 ActionManager::ActionManager() = default;
 ActionManager::~ActionManager() {
@@ -19,37 +20,50 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
     RefPtr<Action> keep(action);
     // One action object runs on one target at a time: running it again restarts it.
     removeAction(action);
+    Element* el = nullptr;
     auto it = targets_.find(target);
     if (it == targets_.end()) {
-        it = targets_.emplace(target, Element{}).first;
-        it->second.paused = paused;
-        it->second.id = nextId_++;
-        order_.push_back(target);
+        auto owned = std::make_shared<Element>();
+        el = owned.get();
+        el->target = target;
+        el->paused = paused;
+        el->place = order_.insert(order_.end(), std::move(owned));
+        targets_.emplace(target, el);
+    } else {
+        el = it->second;
     }
     auto e = std::make_shared<Entry>();
     e->action = action;
-    it->second.actions.push_back(e);
+    e->target = target;
+    el->actions.push_back(e);
+    ++el->live;
+    running_[action] = e.get();
     action->startWithTarget(target);
 }
 
+void ActionManager::markRemoved(Entry& e, Element& el) {
+    e.removed = true;
+    --el.live;
+    running_.erase(e.action.get());
+}
+
 void ActionManager::removeAction(Action* action) {
-    if (!action) return;
-    for (auto& kv : targets_)
-        for (auto& e : kv.second.actions)
-            if (!e->removed && e->action.get() == action) {
-                e->removed = true;
-                compact(kv.first);
-                return;
-            }
+    auto it = running_.find(action);
+    if (it == running_.end()) return;
+    Entry& e = *it->second;
+    Element& el = *targets_.at(e.target);
+    markRemoved(e, el);
+    compact(el);
 }
 
 void ActionManager::removeActionByTag(int tag, Node* target) {
     auto it = targets_.find(target);
     if (it == targets_.end()) return;
-    for (auto& e : it->second.actions)
+    Element& el = *it->second;
+    for (auto& e : el.actions)
         if (!e->removed && e->action->getTag() == tag) {
-            e->removed = true;
-            compact(target);
+            markRemoved(*e, el);
+            compact(el);
             return;
         }
 }
@@ -57,24 +71,31 @@ void ActionManager::removeActionByTag(int tag, Node* target) {
 void ActionManager::removeAllActionsByTag(int tag, Node* target) {
     auto it = targets_.find(target);
     if (it == targets_.end()) return;
-    for (auto& e : it->second.actions)
-        if (e->action->getTag() == tag) e->removed = true;
-    compact(target);
+    Element& el = *it->second;
+    for (auto& e : el.actions)
+        if (!e->removed && e->action->getTag() == tag) markRemoved(*e, el);
+    compact(el);
 }
 
 void ActionManager::removeAllActionsFromTarget(Node* target) {
     auto it = targets_.find(target);
     if (it == targets_.end()) return;
-    for (auto& e : it->second.actions) e->removed = true;
-    compact(target);
+    Element& el = *it->second;
+    for (auto& e : el.actions)
+        if (!e->removed) markRemoved(*e, el);
+    compact(el);
 }
 
 void ActionManager::removeAllActions() {
-    std::map<const Node*, Element> old;
-    old.swap(targets_);
-    order_.clear();
-    for (auto& kv : old)
-        for (auto& e : kv.second.actions) e->removed = true;
+    Order old;
+    old.swap(order_);
+    targets_.clear();
+    running_.clear();
+    for (auto& el : old) {
+        el->erased = true;
+        el->live = 0;
+        for (auto& e : el->actions) e->removed = true;
+    }
     // The actions are released here; one of them may release its node, whose destructor calls back in.
     old.clear();
 }
@@ -82,80 +103,81 @@ void ActionManager::removeAllActions() {
 Action* ActionManager::getActionByTag(int tag, const Node* target) const {
     auto it = targets_.find(target);
     if (it == targets_.end()) return nullptr;
-    for (auto& e : it->second.actions)
+    for (auto& e : it->second->actions)
         if (!e->removed && e->action->getTag() == tag) return e->action.get();
     return nullptr;
 }
 
 size_t ActionManager::getNumberOfRunningActionsInTarget(const Node* target) const {
     auto it = targets_.find(target);
-    if (it == targets_.end()) return 0;
-    return std::count_if(it->second.actions.begin(), it->second.actions.end(),
-                         [](const std::shared_ptr<Entry>& e) { return !e->removed; });
+    return it == targets_.end() ? 0 : it->second->live;
 }
 
 size_t ActionManager::getNumberOfRunningActions() const {
-    size_t n = 0;
-    for (auto& kv : targets_) n += getNumberOfRunningActionsInTarget(kv.first);
-    return n;
+    return running_.size();
 }
 
 void ActionManager::pauseTarget(Node* target) {
     auto it = targets_.find(target);
-    if (it != targets_.end()) it->second.paused = true;
+    if (it != targets_.end()) it->second->paused = true;
 }
 
 void ActionManager::resumeTarget(Node* target) {
     auto it = targets_.find(target);
-    if (it != targets_.end()) it->second.paused = false;
+    if (it != targets_.end()) it->second->paused = false;
 }
 
 bool ActionManager::isTargetPaused(Node* target) const {
     auto it = targets_.find(target);
-    return it != targets_.end() && it->second.paused;
+    return it != targets_.end() && it->second->paused;
 }
 
-void ActionManager::compact(const Node* target) {
-    auto it = targets_.find(target);
-    if (it == targets_.end()) return;
-    auto& v = it->second.actions;
+void ActionManager::compact(Element& el) {
+    if (el.erased || el.live == el.actions.size()) return;
     // Moved out first: releasing an action may release its node, whose destructor calls back in.
     std::vector<std::shared_ptr<Entry>> dropped;
-    auto keep = std::stable_partition(v.begin(), v.end(),
-                                      [](const std::shared_ptr<Entry>& e) { return !e->removed; });
-    dropped.assign(keep, v.end());
-    v.erase(keep, v.end());
+    auto& v = el.actions;
+    size_t kept = 0;
+    for (size_t i = 0; i < v.size(); ++i) {
+        if (v[i]->removed) {
+            dropped.push_back(std::move(v[i]));
+        } else {
+            if (kept != i) v[kept] = std::move(v[i]);
+            ++kept;
+        }
+    }
+    v.resize(kept);
+    std::shared_ptr<Element> gone;  // keeps the element until the end of this call
     if (v.empty()) {
-        targets_.erase(it);
-        order_.erase(std::remove(order_.begin(), order_.end(), target), order_.end());
+        el.erased = true;
+        targets_.erase(el.target);
+        gone = std::move(*el.place);
+        order_.erase(el.place);
     }
     dropped.clear();
 }
 
 void ActionManager::update(float dt) {
-    std::vector<std::pair<const Node*, unsigned long>> order;
-    order.reserve(order_.size());
-    for (const Node* n : order_) order.emplace_back(n, targets_[n].id);
-    for (auto& [target, id] : order) {
-        auto it = targets_.find(target);
-        if (it == targets_.end() || it->second.id != id || it->second.paused) continue;
+    const std::vector<std::shared_ptr<Element>> order(order_.begin(), order_.end());
+    std::vector<std::shared_ptr<Entry>> entries;
+    for (const auto& el : order) {
+        if (el->erased || el->paused) continue;
         // The node stays alive through the steps even when an action removes it from its parent.
-        RefPtr<Node> keepNode(const_cast<Node*>(target));
+        RefPtr<Node> keepNode(const_cast<Node*>(el->target));
         // Snapshot of this target's entries; additions made during the steps wait for the next frame.
-        std::vector<std::shared_ptr<Entry>> entries = it->second.actions;
+        entries.assign(el->actions.begin(), el->actions.end());
         for (auto& e : entries) {
             if (e->removed) continue;
             RefPtr<Action> a = e->action;  // keeps the action alive through its own step
             a->step(dt);
             if (!e->removed && a->isDone()) {
-                e->removed = true;
+                markRemoved(*e, *el);
                 a->stop();
             }
-            auto again = targets_.find(target);
-            if (again == targets_.end() || again->second.id != id || again->second.paused) break;
+            if (el->erased || el->paused) break;
         }
-        auto again = targets_.find(target);
-        if (again != targets_.end() && again->second.id == id) compact(target);
+        compact(*el);
+        entries.clear();
     }
 }
 

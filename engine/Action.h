@@ -1,8 +1,9 @@
 // Base of the actions, and the manager that steps them per target.
 #pragma once
 
-#include <map>
+#include <list>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/Ref.h"
@@ -53,7 +54,8 @@ class FiniteTimeAction : public Action {
 };
 
 // Steps every running action once per frame. Re-entrant: an action may stop itself, its target
-// or other actions, or run new ones, inside its own step.
+// or other actions, or run new ones, inside its own step. Running, stopping and finding the actions
+// of one target cost the same however many other targets have actions.
 class ActionManager {
   public:
     ActionManager();
@@ -78,17 +80,26 @@ class ActionManager {
   private:
     struct Entry {
         RefPtr<Action> action;
+        const Node* target = nullptr;
         bool removed = false;
     };
+    struct Element;
+    using Order = std::list<std::shared_ptr<Element>>;
+    // The actions of one target. A target whose last action goes loses its element; a later action
+    // makes a new one at the end of the order.
     struct Element {
-        std::vector<std::shared_ptr<Entry>> actions;
+        const Node* target = nullptr;
+        std::vector<std::shared_ptr<Entry>> actions;  // in order of running, removed ones until compacted
+        size_t live = 0;                              // entries not removed
         bool paused = false;
-        unsigned long id = 0;  // tells a later node at the same address from an earlier one
+        bool erased = false;  // no longer the element of its target
+        Order::iterator place;
     };
-    std::map<const Node*, Element> targets_;
-    std::vector<const Node*> order_;  // targets in order of first action
-    unsigned long nextId_ = 1;
-    void compact(const Node* target);
+    std::unordered_map<const Node*, Element*> targets_;
+    Order order_;  // targets in order of first action
+    // Every action not removed, to its entry: an action runs on one target at a time.
+    std::unordered_map<const Action*, Entry*> running_;
+    void markRemoved(Entry& e, Element& el);
+    void compact(Element& el);
 };
-
 }  // namespace engine

@@ -34,30 +34,33 @@ struct Scheduler::Timer {
     float elapsed = 0;
     unsigned executed = 0;
     bool dead = false;
+    std::list<std::shared_ptr<Timer>>::iterator place;
 };
+
+// Entries that go are marked dead and dropped from the containers at once; update() walks
+// snapshots and skips the dead. What an entry holds is released only after the containers are
+// consistent again: a released callback may release a node, whose destructor calls back in.
 
 Scheduler::Scheduler() = default;
 Scheduler::~Scheduler() = default;
 
 void Scheduler::scheduleUpdate(void* target, int priority, bool paused, SchedulerFunc fn) {
     unscheduleUpdate(target);
-    auto u = std::make_shared<Update>(Update{target, priority, std::move(fn)});
-    // stable: after existing entries of the same priority
-    auto it = std::upper_bound(updates_.begin(), updates_.end(), priority,
-                               [](int p, const std::shared_ptr<Update>& e) { return p < e->priority; });
-    updates_.insert(it, u);
+    // after existing entries of the same priority
+    UpdateKey key(priority, nextUpdate_++);
+    updates_.emplace(key, std::make_shared<Update>(Update{target, priority, std::move(fn)}));
+    updateOf_[target] = key;
     if (paused) paused_.insert(target);
 }
 
 void Scheduler::unscheduleUpdate(void* target) {
-    for (auto it = updates_.begin(); it != updates_.end();) {
-        if ((*it)->target == target) {
-            (*it)->dead = true;
-            it = updates_.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    auto of = updateOf_.find(target);
+    if (of == updateOf_.end()) return;
+    auto it = updates_.find(of->second);
+    std::shared_ptr<Update> gone = std::move(it->second);
+    gone->dead = true;
+    updates_.erase(it);
+    updateOf_.erase(of);
 }
 
 void Scheduler::schedule(SchedulerFunc fn, void* target, float interval, unsigned repeat, float delay,
@@ -71,46 +74,65 @@ void Scheduler::schedule(SchedulerFunc fn, void* target, float interval, unsigne
     t->repeat = repeat;
     t->delay = std::max(0.0f, delay);
     t->useDelay = delay > 0.0f;
-    timers_.push_back(t);
+    Timer* raw = t.get();
+    raw->place = timers_.insert(timers_.end(), std::move(t));
+    timersOf_[target].push_back(raw);
     if (paused) paused_.insert(target);
 }
 
+void Scheduler::removeTimer(Timer* t) {
+    t->dead = true;
+    auto of = timersOf_.find(t->target);
+    auto& mine = of->second;
+    mine.erase(std::find(mine.begin(), mine.end(), t));
+    if (mine.empty()) timersOf_.erase(of);
+    std::shared_ptr<Timer> gone = std::move(*t->place);
+    timers_.erase(t->place);
+}
+
 void Scheduler::unschedule(const std::string& key, void* target) {
-    for (auto it = timers_.begin(); it != timers_.end();) {
-        if ((*it)->target == target && (*it)->key == key) {
-            (*it)->dead = true;
-            it = timers_.erase(it);
-        } else {
-            ++it;
+    auto of = timersOf_.find(target);
+    if (of == timersOf_.end()) return;
+    for (Timer* t : of->second)
+        if (t->key == key) {
+            removeTimer(t);  // one timer per (target, key)
+            return;
         }
-    }
 }
 
 bool Scheduler::isScheduled(const std::string& key, void* target) const {
-    for (auto& t : timers_)
-        if (t->target == target && t->key == key) return true;
+    auto of = timersOf_.find(target);
+    if (of == timersOf_.end()) return false;
+    for (const Timer* t : of->second)
+        if (t->key == key) return true;
     return false;
 }
 
 void Scheduler::unscheduleAllForTarget(void* target) {
     unscheduleUpdate(target);
-    for (auto it = timers_.begin(); it != timers_.end();) {
-        if ((*it)->target == target) {
-            (*it)->dead = true;
-            it = timers_.erase(it);
-        } else {
-            ++it;
+    auto of = timersOf_.find(target);
+    if (of != timersOf_.end()) {
+        std::vector<std::shared_ptr<Timer>> gone;
+        for (Timer* t : of->second) {
+            t->dead = true;
+            gone.push_back(std::move(*t->place));
+            timers_.erase(t->place);
         }
+        timersOf_.erase(of);
     }
     paused_.erase(target);
 }
 
 void Scheduler::unscheduleAll() {
-    for (auto& u : updates_) u->dead = true;
-    for (auto& t : timers_) t->dead = true;
-    updates_.clear();
-    timers_.clear();
+    std::map<UpdateKey, std::shared_ptr<Update>> updates;
+    std::list<std::shared_ptr<Timer>> timers;
+    updates.swap(updates_);
+    timers.swap(timers_);
+    updateOf_.clear();
+    timersOf_.clear();
     paused_.clear();
+    for (auto& kv : updates) kv.second->dead = true;
+    for (auto& t : timers) t->dead = true;
 }
 
 void Scheduler::pauseTarget(void* target) {
@@ -125,8 +147,8 @@ bool Scheduler::isTargetPaused(void* target) const {
 
 std::set<void*> Scheduler::pauseAllTargets() {
     std::set<void*> newly;
-    for (auto& u : updates_)
-        if (paused_.insert(u->target).second) newly.insert(u->target);
+    for (auto& kv : updates_)
+        if (paused_.insert(kv.second->target).second) newly.insert(kv.second->target);
     for (auto& t : timers_)
         if (paused_.insert(t->target).second) newly.insert(t->target);
     return newly;
@@ -139,18 +161,20 @@ void Scheduler::resumeTargets(const std::set<void*>& targets) {
 void Scheduler::update(float dt) {
     dt *= timeScale_;
     // Snapshots: callbacks may schedule or unschedule anything.
-    auto updates = updates_;
+    std::vector<std::shared_ptr<Update>> updates;
+    updates.reserve(updates_.size());
+    for (auto& kv : updates_) updates.push_back(kv.second);
     for (auto& u : updates) {
         if (u->dead || paused_.count(u->target)) continue;
         u->fn(dt);
     }
-    auto timers = timers_;
+    const std::vector<std::shared_ptr<Timer>> timers(timers_.begin(), timers_.end());
     for (auto& t : timers) {
         if (t->dead || paused_.count(t->target)) continue;
         t->elapsed += dt;
         auto finish = [&]() {
             if (t->repeat != kRepeatForever && t->executed > t->repeat) {
-                if (!t->dead) unschedule(t->key, t->target);
+                if (!t->dead) removeTimer(t.get());
                 return true;
             }
             return false;

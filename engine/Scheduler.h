@@ -3,11 +3,15 @@
 
 #include <climits>
 #include <functional>
+#include <list>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -63,9 +67,16 @@ class Scheduler {
   private:
     struct Timer;
     struct Update;
-    std::vector<std::shared_ptr<Update>> updates_;
-    std::vector<std::shared_ptr<Timer>> timers_;
-    std::set<void*> paused_;
+    // Updates by priority, then order of scheduling; at most one per target.
+    using UpdateKey = std::pair<int, unsigned long long>;
+    std::map<UpdateKey, std::shared_ptr<Update>> updates_;
+    std::unordered_map<void*, UpdateKey> updateOf_;
+    unsigned long long nextUpdate_ = 0;
+    // Timers in order of scheduling, and each target's timers.
+    std::list<std::shared_ptr<Timer>> timers_;
+    std::unordered_map<void*, std::vector<Timer*>> timersOf_;
+    std::unordered_set<void*> paused_;
+    void removeTimer(Timer* t);
     float timeScale_ = 1.0f;
     mutable std::mutex queueMutex_;
     std::vector<std::function<void()>> queue_;
