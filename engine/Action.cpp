@@ -6,9 +6,11 @@
 
 namespace engine {
 
-// Removal is immediate: update() walks copies of the target order and of each target's entries,
-// and checks after every step whether its target's element was erased or paused, so nothing it
-// holds is invalidated by a removal.
+// Removal is immediate for counts and lookups. update() walks the target order and each target's
+// entries by index, up to their sizes when it reached them, so actions run during a frame wait for
+// the next one. While a target's actions are stepped its entries stay in place and an erased
+// element lives on until its step ends; erased elements leave a null slot in the order until the
+// order is compacted, which never happens during update().
 
 ActionManager::ActionManager() = default;
 ActionManager::~ActionManager() {
@@ -23,47 +25,101 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
     Element* el = nullptr;
     auto it = targets_.find(target);
     if (it == targets_.end()) {
-        auto owned = std::make_shared<Element>();
+        auto owned = std::make_unique<Element>();
         el = owned.get();
         el->target = target;
         el->paused = paused;
-        el->place = order_.insert(order_.end(), std::move(owned));
-        targets_.emplace(target, el);
+        el->slot = order_.size();
+        order_.push_back(el);
+        targets_.emplace(target, std::move(owned));
     } else {
-        el = it->second;
+        el = it->second.get();
     }
-    auto e = std::make_shared<Entry>();
-    e->action = action;
-    e->target = target;
-    el->actions.push_back(e);
+    el->actions.push_back(Entry{keep, false});
     ++el->live;
-    running_[action] = e.get();
+    running_[action] = el;
     action->startWithTarget(target);
 }
 
-void ActionManager::markRemoved(Entry& e, Element& el) {
+void ActionManager::markRemoved(Element& el, size_t index) {
+    Entry& e = el.actions[index];
     e.removed = true;
     --el.live;
     running_.erase(e.action.get());
 }
 
+std::unique_ptr<ActionManager::Element> ActionManager::detach(Element& el) {
+    auto it = targets_.find(el.target);
+    std::unique_ptr<Element> owned = std::move(it->second);
+    targets_.erase(it);
+    order_[el.slot] = nullptr;
+    ++erasedSlots_;
+    el.erased = true;
+    return owned;
+}
+
+void ActionManager::settle(Element& el) {
+    if (el.erased) return;
+    if (el.stepping > 0) {
+        if (el.live == 0) stepped_.push_back(detach(el));
+        return;
+    }
+    if (el.live == el.actions.size()) return;
+    // Moved out first: releasing an action may release its node, whose destructor calls back in.
+    std::vector<Entry> dropped;
+    std::unique_ptr<Element> gone;
+    if (el.live == 0) {
+        dropped.swap(el.actions);
+        gone = detach(el);
+        compactOrder();
+    } else {
+        auto& v = el.actions;
+        size_t kept = 0;
+        for (size_t i = 0; i < v.size(); ++i) {
+            if (v[i].removed) {
+                dropped.push_back(std::move(v[i]));
+            } else {
+                if (kept != i) v[kept] = std::move(v[i]);
+                ++kept;
+            }
+        }
+        v.resize(kept);
+    }
+    dropped.clear();
+}
+
+void ActionManager::compactOrder() {
+    if (updating_ > 0 || erasedSlots_ == 0 || erasedSlots_ * 2 < order_.size()) return;
+    size_t kept = 0;
+    for (Element* el : order_) {
+        if (!el) continue;
+        el->slot = kept;
+        order_[kept++] = el;
+    }
+    order_.resize(kept);
+    erasedSlots_ = 0;
+}
+
 void ActionManager::removeAction(Action* action) {
     auto it = running_.find(action);
     if (it == running_.end()) return;
-    Entry& e = *it->second;
-    Element& el = *targets_.at(e.target);
-    markRemoved(e, el);
-    compact(el);
+    Element& el = *it->second;
+    for (size_t i = 0; i < el.actions.size(); ++i)
+        if (!el.actions[i].removed && el.actions[i].action.get() == action) {
+            markRemoved(el, i);
+            break;
+        }
+    settle(el);
 }
 
 void ActionManager::removeActionByTag(int tag, Node* target) {
     auto it = targets_.find(target);
     if (it == targets_.end()) return;
     Element& el = *it->second;
-    for (auto& e : el.actions)
-        if (!e->removed && e->action->getTag() == tag) {
-            markRemoved(*e, el);
-            compact(el);
+    for (size_t i = 0; i < el.actions.size(); ++i)
+        if (!el.actions[i].removed && el.actions[i].action->getTag() == tag) {
+            markRemoved(el, i);
+            settle(el);
             return;
         }
 }
@@ -72,39 +128,48 @@ void ActionManager::removeAllActionsByTag(int tag, Node* target) {
     auto it = targets_.find(target);
     if (it == targets_.end()) return;
     Element& el = *it->second;
-    for (auto& e : el.actions)
-        if (!e->removed && e->action->getTag() == tag) markRemoved(*e, el);
-    compact(el);
+    for (size_t i = 0; i < el.actions.size(); ++i)
+        if (!el.actions[i].removed && el.actions[i].action->getTag() == tag) markRemoved(el, i);
+    settle(el);
 }
 
 void ActionManager::removeAllActionsFromTarget(Node* target) {
     auto it = targets_.find(target);
     if (it == targets_.end()) return;
     Element& el = *it->second;
-    for (auto& e : el.actions)
-        if (!e->removed) markRemoved(*e, el);
-    compact(el);
+    for (size_t i = 0; i < el.actions.size(); ++i)
+        if (!el.actions[i].removed) markRemoved(el, i);
+    settle(el);
 }
 
 void ActionManager::removeAllActions() {
-    Order old;
-    old.swap(order_);
-    targets_.clear();
-    running_.clear();
-    for (auto& el : old) {
+    std::vector<std::unique_ptr<Element>> gone;
+    for (Element* el : order_) {
+        if (!el) continue;
         el->erased = true;
         el->live = 0;
-        for (auto& e : el->actions) e->removed = true;
+        for (auto& e : el->actions) e.removed = true;
+        auto& owned = targets_.at(el->target);
+        if (el->stepping > 0)
+            stepped_.push_back(std::move(owned));
+        else
+            gone.push_back(std::move(owned));
     }
+    targets_.clear();
+    running_.clear();
+    // During update() the slots stay, empty, so that the walk goes on over what is added later.
+    for (Element*& el : order_) el = nullptr;
+    erasedSlots_ = order_.size();
+    compactOrder();
     // The actions are released here; one of them may release its node, whose destructor calls back in.
-    old.clear();
+    gone.clear();
 }
 
 Action* ActionManager::getActionByTag(int tag, const Node* target) const {
     auto it = targets_.find(target);
     if (it == targets_.end()) return nullptr;
     for (auto& e : it->second->actions)
-        if (!e->removed && e->action->getTag() == tag) return e->action.get();
+        if (!e.removed && e.action->getTag() == tag) return e.action.get();
     return nullptr;
 }
 
@@ -132,53 +197,38 @@ bool ActionManager::isTargetPaused(Node* target) const {
     return it != targets_.end() && it->second->paused;
 }
 
-void ActionManager::compact(Element& el) {
-    if (el.erased || el.live == el.actions.size()) return;
-    // Moved out first: releasing an action may release its node, whose destructor calls back in.
-    std::vector<std::shared_ptr<Entry>> dropped;
-    auto& v = el.actions;
-    size_t kept = 0;
-    for (size_t i = 0; i < v.size(); ++i) {
-        if (v[i]->removed) {
-            dropped.push_back(std::move(v[i]));
-        } else {
-            if (kept != i) v[kept] = std::move(v[i]);
-            ++kept;
-        }
-    }
-    v.resize(kept);
-    std::shared_ptr<Element> gone;  // keeps the element until the end of this call
-    if (v.empty()) {
-        el.erased = true;
-        targets_.erase(el.target);
-        gone = std::move(*el.place);
-        order_.erase(el.place);
-    }
-    dropped.clear();
-}
-
 void ActionManager::update(float dt) {
-    const std::vector<std::shared_ptr<Element>> order(order_.begin(), order_.end());
-    std::vector<std::shared_ptr<Entry>> entries;
-    for (const auto& el : order) {
-        if (el->erased || el->paused) continue;
+    ++updating_;
+    const size_t targets = order_.size();
+    for (size_t i = 0; i < targets; ++i) {
+        Element* el = order_[i];
+        if (!el || el->paused) continue;
         // The node stays alive through the steps even when an action removes it from its parent.
         RefPtr<Node> keepNode(const_cast<Node*>(el->target));
-        // Snapshot of this target's entries; additions made during the steps wait for the next frame.
-        entries.assign(el->actions.begin(), el->actions.end());
-        for (auto& e : entries) {
-            if (e->removed) continue;
-            RefPtr<Action> a = e->action;  // keeps the action alive through its own step
+        ++el->stepping;
+        const size_t count = el->actions.size();
+        for (size_t j = 0; j < count; ++j) {
+            if (el->actions[j].removed) continue;
+            RefPtr<Action> a = el->actions[j].action;  // keeps the action alive through its own step
             a->step(dt);
-            if (!e->removed && a->isDone()) {
-                markRemoved(*e, *el);
+            if (!el->actions[j].removed && a->isDone()) {
+                markRemoved(*el, j);
                 a->stop();
             }
             if (el->erased || el->paused) break;
         }
-        compact(*el);
-        entries.clear();
+        --el->stepping;
+        if (!el->erased) {
+            settle(*el);
+        } else if (el->stepping == 0) {
+            auto it = std::find_if(stepped_.begin(), stepped_.end(),
+                                   [el](const std::unique_ptr<Element>& p) { return p.get() == el; });
+            std::unique_ptr<Element> gone = std::move(*it);
+            stepped_.erase(it);
+        }
     }
+    --updating_;
+    compactOrder();
 }
 
 }  // namespace engine

@@ -1,7 +1,6 @@
 // Base of the actions, and the manager that steps them per target.
 #pragma once
 
-#include <list>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -80,26 +79,31 @@ class ActionManager {
   private:
     struct Entry {
         RefPtr<Action> action;
-        const Node* target = nullptr;
         bool removed = false;
     };
-    struct Element;
-    using Order = std::list<std::shared_ptr<Element>>;
     // The actions of one target. A target whose last action goes loses its element; a later action
-    // makes a new one at the end of the order.
+    // makes a new one at the end of the order. While its actions are being stepped, the entries
+    // stay where they are: removed ones are dropped when the step of the target ends.
     struct Element {
         const Node* target = nullptr;
-        std::vector<std::shared_ptr<Entry>> actions;  // in order of running, removed ones until compacted
-        size_t live = 0;                              // entries not removed
+        std::vector<Entry> actions;  // in order of running
+        size_t live = 0;             // entries not removed
         bool paused = false;
         bool erased = false;  // no longer the element of its target
-        Order::iterator place;
+        int stepping = 0;
+        size_t slot = 0;  // place in order_
     };
-    std::unordered_map<const Node*, Element*> targets_;
-    Order order_;  // targets in order of first action
-    // Every action not removed, to its entry: an action runs on one target at a time.
-    std::unordered_map<const Action*, Entry*> running_;
-    void markRemoved(Entry& e, Element& el);
-    void compact(Element& el);
+    std::unordered_map<const Node*, std::unique_ptr<Element>> targets_;
+    std::vector<Element*> order_;  // targets in order of first action; null where erased
+    size_t erasedSlots_ = 0;
+    int updating_ = 0;
+    std::vector<std::unique_ptr<Element>> stepped_;  // erased while being stepped
+    // Every action not removed, to its target's element: an action runs on one target at a time.
+    std::unordered_map<const Action*, Element*> running_;
+    void markRemoved(Element& el, size_t index);
+    // After removals: drops removed entries and erases an element left without actions.
+    void settle(Element& el);
+    std::unique_ptr<Element> detach(Element& el);
+    void compactOrder();
 };
 }  // namespace engine

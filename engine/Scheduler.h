@@ -3,7 +3,6 @@
 
 #include <climits>
 #include <functional>
-#include <list>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -11,7 +10,6 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
-#include <utility>
 #include <vector>
 
 namespace engine {
@@ -67,16 +65,22 @@ class Scheduler {
   private:
     struct Timer;
     struct Update;
-    // Updates by priority, then order of scheduling; at most one per target.
-    using UpdateKey = std::pair<int, unsigned long long>;
-    std::map<UpdateKey, std::shared_ptr<Update>> updates_;
-    std::unordered_map<void*, UpdateKey> updateOf_;
-    unsigned long long nextUpdate_ = 0;
-    // Timers in order of scheduling, and each target's timers.
-    std::list<std::shared_ptr<Timer>> timers_;
-    std::unordered_map<void*, std::vector<Timer*>> timersOf_;
+    // Each target's entries own them; the walks of update() go over slot vectors of plain pointers
+    // in order, null where an entry went. Entries that go during update() live until it ends.
+    std::unordered_map<void*, std::unique_ptr<Update>> updateOf_;
+    std::map<int, std::vector<Update*>> updates_;  // by priority, each in order of scheduling
+    size_t removedUpdates_ = 0;
+    std::unordered_map<void*, std::vector<std::unique_ptr<Timer>>> timersOf_;
+    std::vector<Timer*> timers_;  // in order of scheduling
+    size_t removedTimers_ = 0;
     std::unordered_set<void*> paused_;
+    int updating_ = 0;
+    std::vector<std::unique_ptr<Update>> goneUpdates_;
+    std::vector<std::unique_ptr<Timer>> goneTimers_;
+    void setPaused(void* target, bool paused);
+    std::unique_ptr<Update> takeUpdate(void* target);
     void removeTimer(Timer* t);
+    void compact();
     float timeScale_ = 1.0f;
     mutable std::mutex queueMutex_;
     std::vector<std::function<void()>> queue_;
