@@ -201,6 +201,16 @@ void ActionManager::update(float dt) {
     ++updating_;
     const size_t targets = order_.size();
     for (size_t i = 0; i < targets; ++i) {
+        // Elements, their nodes and their actions are scattered over the heap: the walk asks for
+        // them a few targets ahead.
+        auto ahead = [&](size_t k) { return i + k < targets ? order_[i + k] : nullptr; };
+        if (Element* e = ahead(8)) __builtin_prefetch(e);
+        if (Element* e = ahead(4)) {
+            __builtin_prefetch(e->target);
+            __builtin_prefetch(e->actions.data());
+        }
+        if (Element* e = ahead(2); e && !e->actions.empty())
+            __builtin_prefetch(e->actions.front().action.get());
         Element* el = order_[i];
         if (!el || el->paused) continue;
         // The node stays alive through the steps even when an action removes it from its parent.

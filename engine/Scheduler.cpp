@@ -7,7 +7,13 @@ namespace engine {
 
 namespace {
 std::thread::id g_mainThread = std::this_thread::get_id();
+
+// The walks ask for entries a few slots ahead: they are scattered over the heap.
+constexpr size_t kAhead = 4;
+void prefetch(const void* p) {
+    if (p) __builtin_prefetch(p);
 }
+}  // namespace
 
 bool isMainThread() {
     return std::this_thread::get_id() == g_mainThread;
@@ -268,12 +274,14 @@ void Scheduler::update(float dt) {
     for (auto& kv : updates_) buckets.emplace_back(&kv.second, kv.second.size());
     for (auto& [slots, count] : buckets)
         for (size_t i = 0; i < count; ++i) {
+            if (i + kAhead < count) prefetch((*slots)[i + kAhead]);
             Update* u = (*slots)[i];
             if (!u || u->paused) continue;
             u->fn(dt);
         }
     const size_t timers = timers_.size();
     for (size_t i = 0; i < timers; ++i) {
+        if (i + kAhead < timers) prefetch(timers_[i + kAhead]);
         Timer* t = timers_[i];
         if (!t || t->paused) continue;
         t->elapsed += dt;
