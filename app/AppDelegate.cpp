@@ -7,7 +7,6 @@
 #include "app/FunctionFactory.h"
 #include "app/GameLaunchers.h"
 #include "app/JavaBridge.h"
-#include "app/JsonUtil.h"
 #include "app/ProtectedStorage.h"
 #include "engine/Audio.h"
 #include "engine/Director.h"
@@ -18,6 +17,7 @@
 #include "engine/NotificationCenter.h"
 #include "engine/Scheduler.h"
 #include "engine/Texture2D.h"
+#include "engine/UserDefault.h"
 #include "framework/cce/CCEDirector.h"
 
 #ifndef GH_SERVICE_HOST
@@ -69,8 +69,7 @@ void reportReceipt(const Receipt& r) {
         [r](int status, rapidjson::Document& doc) {
             engine::log("result %d", status);
             if (status == 200) {
-                if (JsonUtil::getValue(doc, "score").IsInt64())
-                    CCEManager::getInstance()->getUser()->score = JsonUtil::getInt64(doc, "score");
+                CCEManager::getInstance()->readScore(doc);
                 engine::NotificationCenter::getInstance()->postNotification("refreshData");
             }
             if (status == 200 || (status >= 400 && status < 500))
@@ -124,6 +123,8 @@ void AppDelegate::applicationDidEnterBackground() {
     cce::CCEDirector::getInstance();
     engine::Director::getInstance()->stopAnimation();
     engine::AudioEngine::getInstance()->pauseAll();
+    // a paused app may be ended without a word: the settings go to disk now
+    engine::UserDefault::getInstance()->flush();
 }
 
 void AppDelegate::applicationWillEnterForeground() {

@@ -40,11 +40,16 @@ bool CCEManager::isBind(int type) const {
     return false;
 }
 
+bool CCEManager::readScore(const rapidjson::Value& reply) {
+    if (!JsonUtil::getValue(reply, "score").IsInt64()) return false;
+    user.score = JsonUtil::getInt64(reply, "score");
+    return true;
+}
+
 void CCEManager::readUser(const rapidjson::Value& v) {
     userDirty = false;
     user.id = JsonUtil::getInt(v, "id", 0);
-    // Coins are applied only when the reply carries them as an integer.
-    if (JsonUtil::getValue(v, "score").IsInt64()) user.score = JsonUtil::getInt64(v, "score");
+    readScore(v);
     user.name = JsonUtil::getString(v, "name");
     user.realName = JsonUtil::getString(v, "realName");
     user.token = JsonUtil::getString(v, "token");

@@ -122,6 +122,9 @@ class CCEManager {
     void setGiftDay(int day) { giftDay = day; }
 
     void readUser(const rapidjson::Value& value);
+    // A result reply's coins: the user's score becomes its "score" when that is an integer (0
+    // included); true when it did. A reply without one leaves the coins.
+    bool readScore(const rapidjson::Value& reply);
     void readZones(const rapidjson::Value& value);
     void readProducts(const rapidjson::Value& value);
     void readActivities(const rapidjson::Value& value);

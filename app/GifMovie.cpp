@@ -147,29 +147,80 @@ bool readExtension(GifFileType* gif) {
     return true;
 }
 
+struct Bounds {
+    int side;
+    long long pixels;
+    int frames;
+};
+
+bool screenFits(const GifFileType* gif, const Bounds& b) {
+    return gif->SWidth > 0 && gif->SHeight > 0 && gif->SWidth <= b.side && gif->SHeight <= b.side;
+}
+
+// True while n frames, each a canvas of the screen's size, stay within the bounds.
+bool framesFit(const GifFileType* gif, int n, const Bounds& b) {
+    return n <= b.frames && static_cast<long long>(gif->SWidth) * gif->SHeight * n <= b.pixels;
+}
+
+// Walks the records without decoding any image (the compressed data is skipped): false when the
+// frames together exceed the bounds.
+bool scanRecords(GifFileType* gif, const Bounds& b) {
+    if (!screenFits(gif, b)) return false;
+    for (int frames = 0;;) {
+        GifRecordType type;
+        if (DGifGetRecordType(gif, &type) != GIF_OK) return false;
+        if (type == TERMINATE_RECORD_TYPE) return true;
+        GifByteType* block = nullptr;
+        if (type == IMAGE_DESC_RECORD_TYPE) {
+            if (!framesFit(gif, ++frames, b)) return false;
+            int codeSize = 0;
+            if (DGifGetImageDesc(gif) != GIF_OK || DGifGetCode(gif, &codeSize, &block) != GIF_OK)
+                return false;
+            while (block)
+                if (DGifGetCodeNext(gif, &block) != GIF_OK) return false;
+        } else if (type == EXTENSION_RECORD_TYPE) {
+            int function = 0;
+            if (DGifGetExtension(gif, &function, &block) != GIF_OK) return false;
+            while (block)
+                if (DGifGetExtensionNext(gif, &block) != GIF_OK) return false;
+        }
+    }
+}
+
 // Reads the records one by one; sizes are checked before anything of that size is allocated.
-bool readRecords(GifFileType* gif, int maxSide) {
-    if (gif->SWidth <= 0 || gif->SHeight <= 0 || gif->SWidth > maxSide || gif->SHeight > maxSide)
-        return false;
+bool readRecords(GifFileType* gif, const Bounds& b) {
+    if (!screenFits(gif, b)) return false;
     for (;;) {
         GifRecordType type;
         if (DGifGetRecordType(gif, &type) != GIF_OK) return false;
         if (type == TERMINATE_RECORD_TYPE) return gif->ImageCount > 0;
         if (type == IMAGE_DESC_RECORD_TYPE) {
-            if (DGifGetImageDesc(gif) != GIF_OK || !readImage(gif)) return false;
+            if (DGifGetImageDesc(gif) != GIF_OK || !framesFit(gif, gif->ImageCount, b) || !readImage(gif))
+                return false;
         } else if (type == EXTENSION_RECORD_TYPE) {
             if (!readExtension(gif)) return false;
         }
     }
 }
 
+const Bounds kBounds{GIFMovie::kMaxScreenSide, GIFMovie::kMaxDecodedPixels, GIFMovie::kMaxFrames};
+
 }  // namespace
 
-bool GIFMovie::open(void* source, int (*reader)(GifFileType*, uint8_t*, int)) {
+bool GIFMovie::withinBounds(void* source, Reader reader) {
+    int err = 0;
+    GifFileType* gif = DGifOpen(source, reader, &err);
+    if (!gif) return false;
+    bool ok = scanRecords(gif, kBounds);
+    DGifCloseFile(gif, &err);
+    return ok;
+}
+
+bool GIFMovie::open(void* source, Reader reader) {
     int err = 0;
     gif_ = DGifOpen(source, reader, &err);
     if (!gif_) return false;
-    bool ok = readRecords(gif_, kMaxScreenSide);
+    bool ok = readRecords(gif_, kBounds);
     gif_->UserData = nullptr;
     if (!ok) {
         DGifCloseFile(gif_, &err);
@@ -180,12 +231,17 @@ bool GIFMovie::open(void* source, int (*reader)(GifFileType*, uint8_t*, int)) {
 
 bool GIFMovie::init(FILE* file) {
     if (!GifUtils::isGifFile(file)) return false;
+    // The file is read twice: once to check the bounds, once to decode.
+    const long start = ftell(file);
+    if (start < 0 || !withinBounds(file, readFile) || fseek(file, start, SEEK_SET) != 0) return false;
     return open(file, readFile);
 }
 
 bool GIFMovie::initFromMemory(const uint8_t* data, size_t size) {
-    Memory m{data, size, 0};
     if (size < 6) return false;
+    Memory scan{data, size, 0};
+    if (!withinBounds(&scan, readMemory)) return false;
+    Memory m{data, size, 0};
     return open(&m, readMemory);
 }
 

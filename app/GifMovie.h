@@ -32,13 +32,18 @@ class GifUtils {
 class GIFMovie {
   public:
     static constexpr int kMaxScreenSide = 4096;
+    // Every frame becomes a canvas-sized RGBA texture: a file's frames together may hold at most
+    // the pixels of one largest screen (64 MiB as RGBA), and at most kMaxFrames frames.
+    static constexpr long long kMaxDecodedPixels = static_cast<long long>(kMaxScreenSide) * kMaxScreenSide;
+    static constexpr int kMaxFrames = 1000;
 
     GIFMovie() = default;
     ~GIFMovie();
     GIFMovie(const GIFMovie&) = delete;
     GIFMovie& operator=(const GIFMovie&) = delete;
 
-    // Reads the whole file; false when it is not a GIF or cannot be decoded. Does not close the file.
+    // Reads the whole file; false when it is not a GIF, cannot be decoded or its frames exceed the
+    // bounds above (checked before any image is decoded). Does not close the file.
     bool init(FILE* file);
     // From bytes in memory.
     bool initFromMemory(const uint8_t* data, size_t size);
@@ -48,7 +53,9 @@ class GIFMovie {
     static unsigned frameDuration(const GifFileType* gif, int index);
 
   private:
-    bool open(void* source, int (*reader)(GifFileType*, uint8_t*, int));
+    using Reader = int (*)(GifFileType*, uint8_t*, int);
+    static bool withinBounds(void* source, Reader reader);
+    bool open(void* source, Reader reader);
     void compose(int index);
     GifFileType* gif_ = nullptr;
     Bitmap canvas_;

@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
 #include <random>
 #include <string>
@@ -153,6 +154,33 @@ void BM_FishingFrameWith300Fish(benchmark::State& state) {
     state.counters["fish"] = benchmark::Counter(static_cast<double>(fishSeen) / frame);
 }
 BENCHMARK(BM_FishingFrameWith300Fish)->Unit(benchmark::kMicrosecond);
+
+// A frame with a shot in it, and the catches its nets make: every shot and every catch changes
+// the session's coins in the settings. Wall time and CPU time of the game thread are reported;
+// the frame never waits for the disk, so its wall time stays within 10 % of its CPU time.
+void BM_FishingFrameWithShotsAndCatches(benchmark::State& state) {
+    Field field;
+    if (!field.ready()) {
+        state.SkipWithError("the fishing layouts did not load");
+        return;
+    }
+    auto* director = engine::Director::getInstance();
+    auto* settings = engine::UserDefault::getInstance();
+    int64_t frames = 0, changes = 0;
+    for (auto _ : state) {
+        const int64_t before = settings->getInt64ForKey("defen", 0);
+        field.shoot();
+        director->mainLoop(kFrame);
+        state.PauseTiming();
+        ++frames;
+        if (settings->getInt64ForKey("defen", 0) != before) ++changes;
+        field.topUp();
+        state.ResumeTiming();
+    }
+    state.counters["changed"] =
+        benchmark::Counter(static_cast<double>(changes) / std::max<int64_t>(frames, 1));
+}
+BENCHMARK(BM_FishingFrameWithShotsAndCatches)->Unit(benchmark::kMicrosecond);
 
 // Frames of fields of 75 to 1,200 fish on their paths, without shots and with a shot every fourth
 // frame: what grows with the field. "per_fish" is a frame's cost divided by the fish on the field.

@@ -22,3 +22,19 @@ static void BM_DecodeSixFrameGif(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_DecodeSixFrameGif);
+
+// Refusing a file over the bound of all frames together: two frames of a 4096 x 4096 screen,
+// each drawn whole. The bound is checked before any image is decoded.
+static void BM_RefuseFileOverTheFrameBound(benchmark::State& state) {
+    static const std::vector<uint8_t> bytes = [] {
+        giffixture::FrameSpec f = giffixture::full(4096, 4096, 1);
+        for (size_t p = 0; p < f.pixels.size(); p += 5) f.pixels[p] = 2;
+        return giffixture::makeGif(4096, 4096, {f, f});
+    }();
+    for (auto _ : state) {
+        GIFMovie movie;
+        if (movie.initFromMemory(bytes.data(), bytes.size())) state.SkipWithError("the file opened");
+    }
+    state.counters["file_kib"] = static_cast<double>(bytes.size()) / 1024;
+}
+BENCHMARK(BM_RefuseFileOverTheFrameBound)->Unit(benchmark::kMillisecond);

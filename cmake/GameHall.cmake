@@ -104,26 +104,52 @@ macro(gh_glob_sources var)
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.cc ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
 endmacro()
 
-# gh_jvm_test(name SOURCES ... LIBS ... [LABELS ...]): a test program that starts a real JVM, where
-# Java loads libgamehall.so as the app does. The program reaches the system's code through that
-# same library, so it links none of the archives the library holds (a second copy would be a
-# second bus, director and message registry).
+# gh_jvm_test(name SOURCES ... LIBS ... [LABELS ...]): a test program that starts a real JVM and
+# links the system's archives (gamehall_parts) itself. Java's System.loadLibrary("gamehall") finds
+# the library built into the program (JNI_OnLoad_gamehall, tests/support/BuiltInLibrary.cpp) and
+# looks the native methods up in the program, so Java and the test share one copy of the code.
 function(gh_jvm_test name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS;LABELS" ${ARGN})
-  add_executable(${name} ${A_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/TestSupport.cpp
-                         ${PROJECT_SOURCE_DIR}/tests/support/JvmSupport.cpp)
+  add_executable(${name} ${A_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/JvmSupport.cpp
+                         ${PROJECT_SOURCE_DIR}/tests/support/BuiltInLibrary.cpp)
   gh_warnings(${name})
-  target_include_directories(${name} PRIVATE $<TARGET_PROPERTY:gamehall,INCLUDE_DIRECTORIES>)
-  target_link_libraries(${name} PRIVATE gamehall ${A_LIBS} JNI::JVM GTest::gtest GTest::gmock
-                                        GTest::gtest_main Threads::Threads)
+  target_link_libraries(${name} PRIVATE gamehall_parts ${A_LIBS} gh_testsupport JNI::JVM GTest::gtest
+                                        GTest::gmock GTest::gtest_main Threads::Threads)
+  # The JVM finds the load hook and the native methods among the program's dynamic symbols.
+  set_target_properties(${name} PROPERTIES ENABLE_EXPORTS ON)
+  _gh_jvm_classes(${name})
+  # Nothing on the library path: the library built in is the only one Java can load.
+  target_compile_definitions(${name} PRIVATE GH_LIBRARY_DIR="")
+  gh_link_whole(${name})
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                       PROPERTIES TIMEOUT 120 LABELS "jvm;${A_LABELS}")
+endfunction()
+
+# gh_jvm_library_test(name SOURCES ... [LABELS ...]): a test program that links none of the system:
+# its JVM loads libgamehall.so from the build directory with System.loadLibrary, as the phone
+# does, and reaches the system only through Java and the library's exported names.
+function(gh_jvm_library_test name)
+  cmake_parse_arguments(A "" "" "SOURCES;LABELS" ${ARGN})
+  add_executable(${name} ${A_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/JvmSupport.cpp)
+  gh_warnings(${name})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE JNI::JVM GTest::gtest GTest::gtest_main Threads::Threads ${CMAKE_DL_LIBS})
+  add_dependencies(${name} gamehall)
+  _gh_jvm_classes(${name})
+  target_compile_definitions(${name} PRIVATE GH_LIBRARY_DIR="$<TARGET_FILE_DIR:gamehall>"
+                                             GH_LIBRARY_FILE="$<TARGET_FILE:gamehall>")
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                       PROPERTIES TIMEOUT 120 LABELS "jvm;${A_LABELS}")
+endfunction()
+
+# The test's Java classes and the source and build paths of a JVM test program.
+function(_gh_jvm_classes name)
+  target_include_directories(${name} SYSTEM PRIVATE ${JNI_INCLUDE_DIRS})
   get_target_property(_jar gh_test_java JAR_FILE)
   add_dependencies(${name} gh_test_java)
   target_compile_definitions(${name} PRIVATE GH_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                                              GH_BINARY_DIR="${PROJECT_BINARY_DIR}"
-                                             GH_JAVA_CLASSPATH="${_jar}"
-                                             GH_LIBRARY_DIR="$<TARGET_FILE_DIR:gamehall>")
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       PROPERTIES TIMEOUT 120 LABELS "jvm;${A_LABELS}")
+                                             GH_JAVA_CLASSPATH="${_jar}")
 endfunction()
 
 # gh_fuzz(name SOURCES ... LIBS ... SEEDS dir [LABELS ...])

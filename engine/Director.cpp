@@ -9,6 +9,7 @@
 #include "engine/Ref.h"
 #include "engine/Scene.h"
 #include "engine/Scheduler.h"
+#include "engine/UserDefault.h"
 
 namespace engine {
 
@@ -167,6 +168,7 @@ void Director::setNextScene() {
         runningScene_->onEnter();
         runningScene_->onEnterTransitionDidFinish();
     }
+    UserDefault::flushIfOpen(false);  // the settings of the scene left go to disk
 }
 
 void Director::purge() {
@@ -183,6 +185,7 @@ void Director::purge() {
     stack_.clear();
     AutoreleasePool::getInstance()->clear();
     ended_ = true;
+    UserDefault::flushIfOpen(true);  // the end of the run: every change is on disk
 }
 
 void Director::reset() {

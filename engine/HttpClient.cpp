@@ -1,9 +1,5 @@
 #include "engine/HttpClient.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -59,14 +55,6 @@ size_t appendTo(char* ptr, size_t size, size_t nmemb, void* userdata) {
     return size * nmemb;
 }
 
-// Creates the file when missing; either way only its owner may read or write it.
-void userOnlyFile(const std::string& path) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) return;
-    ::fchmod(fd, 0600);
-    ::close(fd);
-}
-
 }  // namespace
 
 struct HttpClient::Impl {
@@ -85,10 +73,13 @@ struct HttpClient::Impl {
     bool stopping = false;
     std::atomic<bool> alive{true};
 
+    // The cookies of every transfer live in the share; the jar file is only read when its name
+    // changes and is rewritten whole (FileUtils::replaceFile) when the cookies changed.
     CURLSH* share = nullptr;
     std::mutex shareLocks[CURL_LOCK_DATA_LAST];
-    std::mutex cookieLoadMutex;
-    std::string loadedCookieFile;
+    std::mutex jarMutex;
+    std::string jarFile;  // the file the share was loaded from
+    std::string jarText;  // the cookies as that file holds them
 
     Impl() {
         curlsupport::globalInit();
@@ -110,17 +101,42 @@ struct HttpClient::Impl {
         return static_cast<Impl*>(clientp)->alive.load() ? 0 : 1;
     }
 
-    // Loads the cookie file into the shared store when the file changed (a new writable dir).
+    // The share's cookies in the cookie-file format (session cookies included).
+    static std::string jarTextOf(CURL* h) {
+        std::string text = "# Netscape HTTP Cookie File\n";
+        curl_slist* cookies = nullptr;
+        if (curl_easy_getinfo(h, CURLINFO_COOKIELIST, &cookies) != CURLE_OK) return text;
+        for (curl_slist* c = cookies; c; c = c->next) text.append(c->data).append("\n");
+        curl_slist_free_all(cookies);
+        return text;
+    }
+
+    // Loads the cookie file into the share when the file changed (a new writable dir).
     void loadCookies(const std::string& file) {
-        std::lock_guard<std::mutex> lock(cookieLoadMutex);
-        if (file == loadedCookieFile) return;
+        std::lock_guard<std::mutex> lock(jarMutex);
+        if (file == jarFile) return;
         CURL* h = curl_easy_init();
         curl_easy_setopt(h, CURLOPT_SHARE, share);
         curl_easy_setopt(h, CURLOPT_COOKIELIST, "ALL");
         curl_easy_setopt(h, CURLOPT_COOKIEFILE, file.c_str());
         curl_easy_setopt(h, CURLOPT_COOKIELIST, "RELOAD");
+        jarText = jarTextOf(h);
         curl_easy_cleanup(h);
-        loadedCookieFile = file;
+        jarFile = file;
+    }
+
+    // Writes the share's cookies when they differ from the file's. The file is replaced whole
+    // or not at all: a failed write keeps the earlier file, and the next transfer tries again.
+    void saveCookies(CURL* h, const std::string& file) {
+        std::lock_guard<std::mutex> lock(jarMutex);
+        if (file != jarFile) return;  // the share holds another file's cookies now
+        std::string text = jarTextOf(h);
+        if (text == jarText) return;
+        // It holds the session: only the user may read it.
+        if (FileUtils::replaceFile(file, text, 0600))
+            jarText = std::move(text);
+        else
+            logTag("http", "cannot write %s", file.c_str());
     }
 
     Result perform(const Job& job) {
@@ -171,13 +187,12 @@ struct HttpClient::Impl {
         if (!job.cookieFile.empty()) {
             loadCookies(job.cookieFile);
             curl_easy_setopt(h, CURLOPT_SHARE, share);
+            // Cookies on, in memory only: libcurl never writes the file itself.
             curl_easy_setopt(h, CURLOPT_COOKIEFILE, "");
-            // Written (session cookies too) when the handle is cleaned up, into a file only the
-            // user may read: it holds the session.
-            userOnlyFile(job.cookieFile);
-            curl_easy_setopt(h, CURLOPT_COOKIEJAR, job.cookieFile.c_str());
         }
         CURLcode rc = curl_easy_perform(h);
+        // Before the reply is handed over, so its callback finds the cookies on disk.
+        if (!job.cookieFile.empty()) saveCookies(h, job.cookieFile);
         if (rc == CURLE_OK) {
             r.succeed = true;
             curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &r.code);

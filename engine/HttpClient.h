@@ -1,6 +1,8 @@
 // HTTP client: requests go out on worker threads (libcurl); every reply comes back on the main
-// thread through the scheduler's main-thread queue. Cookies, when enabled, live in a cookie file
-// that survives the process (session cookies included). Bodies are never logged.
+// thread through the scheduler's main-thread queue. Cookies, when enabled, are kept in memory,
+// read from a cookie file once and written back (session cookies included) whenever they
+// change, by replacing the file whole, so it survives the process and failed writes alike.
+// Bodies are never logged.
 #pragma once
 
 #include <functional>

@@ -9,8 +9,9 @@
 namespace engine {
 
 namespace {
+// Latin and CJK in one face, as a phone's system fonts cover both (Debian's fonts-wqy-microhei).
 std::string& fallbackFont() {
-    static std::string path = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    static std::string path = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
     return path;
 }
 

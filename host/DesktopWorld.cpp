@@ -27,8 +27,9 @@ std::optional<tools::RoomUser> roomUser(const std::optional<tools::ServiceUser>&
     return r;
 }
 
-// The room servers find players and settle coins through the service.
-tools::RoomHooks hooksFor(tools::ServiceStandIn* service, const std::string& game) {
+}  // namespace
+
+tools::RoomHooks roomHooks(tools::ServiceStandIn* service, const std::string& game) {
     tools::RoomHooks hooks;
     hooks.userById = [service](long long id) { return roomUser(service->userById(id)); };
     hooks.userBySession = [service](const std::string& token) {
@@ -37,10 +38,23 @@ tools::RoomHooks hooksFor(tools::ServiceStandIn* service, const std::string& gam
     hooks.addCoins = [service, game](long long id, long long delta) {
         return service->changeCoins(id, delta, game);
     };
+    hooks.moveChips = [service, game](long long id, long long toTable, long long won) {
+        return service->moveChips(id, toTable, won, game);
+    };
+    hooks.zoneById = [service](int id) -> std::optional<tools::RoomZone> {
+        std::optional<tools::ServiceZone> z = service->zoneById(id);
+        if (!z) return std::nullopt;
+        tools::RoomZone r;
+        r.id = z->id;
+        r.betScore = z->betScore;
+        r.ticketScore = z->ticketScore;
+        r.maxLoseScore = z->maxLoseScore;
+        r.minScore = z->minScore;
+        r.maxScore = z->maxScore;
+        return r;
+    };
     return hooks;
 }
-
-}  // namespace
 
 DesktopWorld::DesktopWorld(DesktopWorldOptions options) {
     tools::ServiceOptions o;
@@ -49,8 +63,8 @@ DesktopWorld::DesktopWorld(DesktopWorldOptions options) {
     service_ = std::make_unique<tools::ServiceStandIn>(o);
     tools::DdzRoomOptions ddz;
     ddz.wildZones = {kWildZone};
-    ddz_ = std::make_unique<tools::DdzRoomServer>(hooksFor(service_.get(), "Doudizhu"), ddz);
-    holdem_ = std::make_unique<tools::HoldemRoomServer>(hooksFor(service_.get(), "Hold'em"));
+    ddz_ = std::make_unique<tools::DdzRoomServer>(roomHooks(service_.get(), "Doudizhu"), ddz);
+    holdem_ = std::make_unique<tools::HoldemRoomServer>(roomHooks(service_.get(), "Hold'em"));
 }
 
 DesktopWorld::~DesktopWorld() {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "tools/rooms/RoomHooks.h"
 #include "tools/service/ServiceStandIn.h"
 
 namespace tools {
@@ -16,6 +17,10 @@ class HoldemRoomServer;
 namespace host {
 
 class InProcessJavaSide;
+
+// What the room servers ask of the service: players, coin changes (recorded under the game's
+// name) and the zones of its catalogue.
+tools::RoomHooks roomHooks(tools::ServiceStandIn* service, const std::string& game);
 
 struct DesktopWorldOptions {
     std::string stateFile;  // the service's state file ("" keeps it in memory)

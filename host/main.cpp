@@ -20,6 +20,7 @@
 #include "engine/Log.h"
 #include "engine/Renderer.h"
 #include "engine/Scene.h"
+#include "engine/UserDefault.h"
 #include "framework/cce/CCEDirector.h"
 #include "framework/cce/CCETreeDump.h"
 #include "host/DesktopWorld.h"
@@ -230,6 +231,8 @@ int main(int argc, char** argv) {
     }
     RoomSocket::install(nullptr);
     delete app;
+    // the last changes are on disk before the process ends (also when the frame loop was stopped)
+    engine::UserDefault::flushIfOpen(true);
     desktop.stop();
     return status;
 }

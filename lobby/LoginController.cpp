@@ -3,6 +3,7 @@
 #include "app/CCEManager.h"
 #include "app/FunctionFactory.h"
 #include "app/GameService.h"
+#include "app/JsonUtil.h"
 #include "app/ProtectedStorage.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
@@ -131,7 +132,9 @@ void LoginController::loginGuest(std::string) {
             if (lobby::acceptLogin(status, doc)) {
                 const std::string& userName = CCEManager::getInstance()->getUser()->name;
                 engine::UserDefault::getInstance()->setStringForKey(kGuestUserKey, userName);
-                ProtectedStorage::set(kGuestPasswordKey, userName);
+                // the guest's password when the service gives one, else the name as before
+                std::string password = JsonUtil::getString(doc, "password");
+                ProtectedStorage::set(kGuestPasswordKey, password.empty() ? userName : password);
                 return;
             }
             hideWaiting();

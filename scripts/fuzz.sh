@@ -3,7 +3,8 @@
 # Each starts from its seed folder and a corpus kept in build-fuzz/corpus; a crash, sanitizer report
 # or time-out fails the script and leaves the input in build-fuzz/crashes. Ends with each harness's
 # runs and time. GH_FUZZ_BUILD=DIR uses a clang tree configured already with GH_FUZZ=ON and
-# -fsanitize=fuzzer-no-link (the test command's sanitizer tree) instead of build-fuzz.
+# -fsanitize=fuzzer-no-link (the test command's sanitizer tree) instead of build-fuzz. The inputs a
+# run finds join the seeds the tests replay with: PROGRAM -merge=1 SEEDS BUILD/corpus/NAME.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-15}

@@ -559,7 +559,27 @@ void BaseGameLayer::changetable() {
 
 // --- the deal
 
-void BaseGameLayer::onBeginGame(const protocol::RBeginCardResult& result) {
+bool BaseGameLayer::onBeginGame(const protocol::RBeginCardResult& result) {
+    // The server plays the whole hand: a table that kept only some of it, or none, would offer
+    // calls, plays and hints the room cannot follow, so a deal is taken whole or not at all.
+    if (result.cards_size() != 17) {
+        track("trackCustomKVEvent CardException");
+        return false;
+    }
+    engine::log("card size %d", result.cards_size());
+    std::vector<SCard> cards;
+    for (int i = 0; i < 17; ++i) {
+        int code = result.cards(i);
+        if (!CardUtils::isValidCode(code)) {
+            engine::log("card error at %d", i);
+            track("trackCustomKVEvent CardException");
+            return false;
+        }
+        SCard c;
+        c.code = code;
+        c.value = CardUtils::getCardCaclPoint(code);
+        cards.push_back(c);
+    }
     playing_ = true;
     if (GameBarLayer* bar = gameBar()) bar->doPlaying();
     updateSelfBeforeRob();
@@ -567,25 +587,6 @@ void BaseGameLayer::onBeginGame(const protocol::RBeginCardResult& result) {
     updateOtherPlayerBeforeRob(caclNextPosition(ownSeat_));
     lastPrev_.clear();
     lastNext_.clear();
-    if (result.cards_size() != 17) {
-        track("trackCustomKVEvent CardException");
-        return;
-    }
-    engine::log("card size %d", result.cards_size());
-    std::vector<SCard> cards;
-    for (int i = 0; i < 17; ++i) {
-        int code = result.cards(i);
-        if (!CardUtils::isValidCode(code)) {
-            // a deal with a code outside 1-54 is dropped; the connection stays
-            engine::log("card error at %d", i);
-            track("trackCustomKVEvent CardException");
-            return;
-        }
-        SCard c;
-        c.code = code;
-        c.value = CardUtils::getCardCaclPoint(code);
-        cards.push_back(c);
-    }
     std::stable_sort(cards.begin(), cards.end(),
                      [](const SCard& a, const SCard& b) { return a.value > b.value; });
     std::fill(std::begin(hand_), std::end(hand_), 0);
@@ -629,6 +630,7 @@ void BaseGameLayer::onBeginGame(const protocol::RBeginCardResult& result) {
     playEffect("sound/Special_Dispatch.mp3");
     updateButtonDubo(4);
     removeTag(this, 2882);
+    return true;
 }
 
 void BaseGameLayer::onCardAnimate(int n) {

@@ -56,7 +56,9 @@ class BaseGameLayer : public engine::Layer {
     void onRoomEnter(const protocol::REnterResult& result);
     void onPlayerEnter(const protocol::RPlayerJoin& join);
     void onPlayerLeave(const protocol::RPlayerLeave& leave);
-    void onBeginGame(const protocol::RBeginCardResult& result);
+    // False, with the table unchanged, for a deal it cannot play: other than 17 cards, or a code
+    // that names no card. The scene then leaves the room.
+    bool onBeginGame(const protocol::RBeginCardResult& result);
     void onDuboResult(const protocol::RDuboResult& result);
     void onRobResult(const protocol::RRobActionResult& result);
     void onDoubleResult(const protocol::RDoubleResult& result);

@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "app/FunctionFactory.h"
+#include "app/GameService.h"
 #include "engine/ActionInstant.h"
 #include "engine/ActionInterval.h"
 #include "engine/Application.h"
@@ -123,8 +124,7 @@ void BaseGameLayer::onEndGame(const protocol::RCardEndResult& result) {
                                   : entry.wintype() == 3 ? BALANCE_NONGMING_WIN
                                                          : BALANCE_NONGMING_LOSE;
             addChild(BalanceAnimLayer::create(banner), 860);
-            long long v = static_cast<long long>(entry.score()) + ticket;
-            engine::LabelAtlas* f = resultFloat(v);
+            engine::LabelAtlas* f = resultFloat(gameservice::addCoins(entry.score(), ticket));
             f->setPosition(VisibleRect::leftBottom() + Vec2(200, 170));
             addChild(f, 899);
             f->runAction(engine::Sequence::create(
@@ -147,7 +147,7 @@ void BaseGameLayer::onEndGame(const protocol::RCardEndResult& result) {
                 long long delta = entry.score();
                 if (delta > cap) delta = cap;
                 if (delta < -cap) delta = -cap;
-                long long coins = static_cast<long long>(user->score) + delta;
+                int64_t coins = gameservice::addCoins(user->score, delta);
                 user->score = coins < 0 ? 0 : coins;
                 engine::log("user totoal score added value %lld", delta);
             }
@@ -177,8 +177,7 @@ void BaseGameLayer::updateOtherPlayerAfterEnd(int seat, int64_t score) {
     if (!coins) return;
     coins->setVisible(true);
     coins->setUserData(reinterpret_cast<void*>(static_cast<intptr_t>(score)));
-    long long v = static_cast<long long>(score) + (zone_ ? zone_->ticketScore : 0);
-    engine::LabelAtlas* f = resultFloat(v);
+    engine::LabelAtlas* f = resultFloat(gameservice::addCoins(score, zone_ ? zone_->ticketScore : 0));
     Vec2 at = coins->getPosition();
     f->setPosition(at + Vec2(0, 70));
     infoNode_->addChild(f, 899);
@@ -197,7 +196,7 @@ void BaseGameLayer::updatePlayerScore() {
         auto* label = dynamic_cast<engine::LabelAtlas*>(infoNode_->getChildByTag(tag));
         if (!label) continue;
         long long shown = atoll(label->getString().c_str());
-        long long v = shown + static_cast<long long>(reinterpret_cast<intptr_t>(label->getUserData()));
+        int64_t v = gameservice::addCoins(shown, reinterpret_cast<intptr_t>(label->getUserData()));
         if (v < 0) v = 0;
         label->setString(std::to_string(v));
     }

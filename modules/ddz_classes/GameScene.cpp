@@ -116,7 +116,8 @@ void GameScene::update(float) {
 
 void GameScene::dispatch(GameEvent* event) {
     if (event->getGameEventType() == GameEvent::ROOM_MESSAGE) {
-        if (event->getRoomMessage()) dispatchRoom(*event->getRoomMessage());
+        // a room this scene has closed itself has nothing more for its table
+        if (event->getRoomMessage() && !closedByUs_) dispatchRoom(*event->getRoomMessage());
         return;
     }
     if (event->getGameEventType() != GameEvent::GAME_MESSAGE || !event->getGameMessage()) return;
@@ -369,8 +370,15 @@ void GameScene::onRoomHighscore() {
         if (BaseGameLayer* t = currentTable()) t->call(m); \
     }
 FORWARD(onPlayerEnter, RPlayerJoin, onPlayerEnter, true)
-FORWARD(onBeginGame, RBeginCardResult, onBeginGame, true)
 FORWARD(onPlayerLeave, RPlayerLeave, onPlayerLeave, true)
+
+// A deal the table cannot take whole leaves the room as a room error does: the room has dealt a
+// hand this table cannot play.
+void GameScene::onBeginGame(const protocol::RBeginCardResult& m) {
+    engine::log("onBeginGame");
+    BaseGameLayer* t = currentTable();
+    if (t && !t->onBeginGame(m)) onRoomError();
+}
 FORWARD(onRobResult, RRobActionResult, onRobResult, true)
 FORWARD(onRobEndResult, RRobEndResult, onRobEndResult, false)
 FORWARD(onCardActionResult, RCardActionResult, onCardActionResult, false)

@@ -488,7 +488,15 @@ void FISHGameController::bulletLaunch(float) {
     int64_t c = c0;
     const char* sound = "sound/zidanfashe.mp3";
     bool toAim = false;
-    if (skillMode_ == 1) {
+    bool skill1 = false, rocket = false;
+    if (laserAiming_) {
+        // the beam's shots: free level-8 shots, whatever skill was armed
+        level = 8;
+        c0 = c = 0;
+        speed = fish::shotSpeed(level, false, true);
+        sound = nullptr;  // the beam has its own sound
+    } else if (skillMode_ == 1) {
+        skill1 = true;
         c = 0;
         speed = 2000;
         level = 10;
@@ -500,16 +508,16 @@ void FISHGameController::bulletLaunch(float) {
         sound = "sound/jineng2.mp3";
         toAim = true;
     } else if (rocketMode_) {
+        rocket = true;
         c = 0;
         level = 9;
         sound = "sound/huojianfashe.mp3";
     } else if (laser || level == 9) {
-        sound = nullptr;  // the beam has its own sound
+        sound = nullptr;
     }
-    if (laserAiming_) c0 = c = 0;  // the beam's shots are free
     if (!(coins_ - c0 > -c)) return;
     Node* bullet = nullptr;
-    if (skillMode_ == 1) {
+    if (skill1) {
         bullet = cce::CCEDirector::addNode(nullptr, "action/jineng1action.cce", nullptr);
         if (bullet) {
             bullet->setTag(10);
@@ -522,7 +530,7 @@ void FISHGameController::bulletLaunch(float) {
     if (!bullet) return;
     if (sound) effect(sound);
     bullets_.push_back(RefPtr<Node>(bullet));
-    if (rocketMode_) {
+    if (rocket) {
         if (rocketsLeft_ == 5) jinengChuLi(3);
         --rocketsLeft_;
     }
@@ -781,12 +789,7 @@ void FISHGameController::saveScore(int64_t value, int reason) {
         [](int status, rapidjson::Document& doc) {
             if (status != 200) return;
             engine::log("result %d", status);
-            if (doc.IsObject()) {
-                auto it = doc.FindMember("score");
-                if (it != doc.MemberEnd() && it->value.IsInt64() && it->value.GetInt64() > 0) {
-                    CCEManager::getInstance()->getUser()->score = it->value.GetInt64();
-                }
-            }
+            CCEManager::getInstance()->readScore(doc);  // a balance of 0 is real
             engine::NotificationCenter::getInstance()->postNotification("refreshData");
         },
         target);

@@ -135,7 +135,8 @@ void FISHGameController::jinengFuWei() {
 }
 
 void FISHGameController::jinengPressed(int skill) {
-    if (skill < 1 || skill > 3) return;
+    // while the beam runs the cannon is the beam's
+    if (skill < 1 || skill > 3 || laserAiming_) return;
     if (skill != 3 && rocketMode_ && rocketsLeft_ == 5) {
         // a rocket cannon not yet fired is dropped
         rocketMode_ = false;
@@ -230,16 +231,21 @@ void FISHGameController::skill2Touch() {
 void FISHGameController::jiguang() {
     Node* owner = node();
     if (!owner) return;
-    laserSavedLevel_ = level_;
-    if (skillMode_ == 2) {
-        // a running skill 2 is cut short: afterwards the ordinary level, not its cannon
+    // Every skill gives way to the beam: a running skill 2 or rocket cannon ends, an armed skill
+    // is disarmed (its cool-down not started), and the beam returns to the level from before them.
+    if (skillRunning_[1]) {
         if (Node* marker = find("zhunxin")) marker->setVisible(false);
         scheduler()->unschedule("key6", this);
-        skillMode_ = 0;
         skillRunning_[1] = false;
-        if (savedLevel_ != 0) laserSavedLevel_ = savedLevel_;
-        savedLevel_ = 0;
     }
+    if (skillRunning_[2]) {
+        rocketMode_ = false;
+        rocketsLeft_ = 0;
+        skillRunning_[2] = false;
+    }
+    jinengFuWei();
+    skillMode_ = 0;
+    laserSavedLevel_ = level_;
     laserAiming_ = true;
     laserRunning_ = true;
     level_ = 8;

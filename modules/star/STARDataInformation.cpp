@@ -35,12 +35,9 @@ void STARDataInformation::saveScore(int64_t value) {
         [](int status, rapidjson::Document& doc) {
             if (status != 200) return;
             engine::log("result %d", status);
-            // applied only when present as an integer
-            if (!doc.IsObject() || !doc.HasMember("score") || !doc["score"].IsInt64()) return;
-            const int64_t coins = doc["score"].GetInt64();
-            if (coins <= 0) return;
-            CCEManager::getInstance()->getUser()->score = coins;
-            engine::NotificationCenter::getInstance()->postNotification("refreshData");
+            // a balance of 0 is real; a reply without a score leaves the coins
+            if (CCEManager::getInstance()->readScore(doc))
+                engine::NotificationCenter::getInstance()->postNotification("refreshData");
         },
         this);
 }

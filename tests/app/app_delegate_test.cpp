@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <string>
+#include <thread>
+
 #include "app/AppDelegate.h"
 #include "app/CCEManager.h"
 #include "app/ConfigFunction.h"
@@ -12,6 +16,7 @@
 #include "engine/NotificationCenter.h"
 #include "engine/Scene.h"
 #include "engine/Texture2D.h"
+#include "engine/UserDefault.h"
 #include "host/InProcessJavaSide.h"
 #include "tests/framework/cce/network/NetFixture.h"
 #include "tools/testservers/HttpServer.h"
@@ -110,12 +115,24 @@ TEST_F(AppDelegateTest, ARefusedReportIsDropped) {
     EXPECT_EQ(ProtectedStorage::get(AppDelegate::kPendingKey), "");
 }
 
-TEST_F(AppDelegateTest, BackgroundStopsTheFrameLoopAndAudio) {
+TEST_F(AppDelegateTest, BackgroundStopsTheFrameLoopAndAudioAndWritesTheSettings) {
     auto* audio = engine::AudioEngine::getInstance();
     audio->clearCalls();
+    engine::UserDefault::setWriteDelay(std::chrono::hours(1));  // only the pause writes them
+    engine::UserDefault::getInstance()->setStringForKey("app_code", "star");
     app_->applicationDidEnterBackground();
     EXPECT_FALSE(engine::Director::getInstance()->isAnimating());
     EXPECT_EQ(audio->calls().back().op, "pauseAll");
+    // a paused app may be ended without a word: the disk writer has the change by itself
+    const std::string path = writable_ + engine::UserDefault::fileName();
+    bool written = false;
+    for (int i = 0; i < 5000 && !written; ++i) {
+        written = engine::FileUtils::getInstance()->getStringFromFile(path).find("app_code\tstar\n") !=
+                  std::string::npos;
+        if (!written) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    engine::UserDefault::setWriteDelay(std::chrono::milliseconds(1000));
+    EXPECT_TRUE(written);
     app_->applicationWillEnterForeground();
     EXPECT_TRUE(engine::Director::getInstance()->isAnimating());
     EXPECT_EQ(audio->calls().back().op, "resumeAll");

@@ -74,6 +74,17 @@ TEST_F(CacheGifTest, NonGifFilesGiveNull) {
     EXPECT_EQ(CacheGif::create(cut.c_str()), nullptr);
 }
 
+TEST_F(CacheGifTest, AFileOverTheFrameBoundGivesNullAndCachesNothing) {
+    // Two frames of a 4096 x 4096 screen: two 64 MiB textures, one more than a file may make.
+    std::string path = write("big.gif", giffixture::makeGif(4096, 4096, {full(1, 1, 1), full(1, 1, 2)}));
+    EXPECT_EQ(CacheGif::create(path.c_str()), nullptr);
+    for (int i = 0; i < 2; ++i) {
+        const std::string name = path + "_" + std::to_string(i);
+        EXPECT_EQ(engine::TextureCache::getInstance()->getTextureForKey(name), nullptr) << name;
+        EXPECT_EQ(engine::SpriteFrameCache::getInstance()->findSpriteFrame(name), nullptr) << name;
+    }
+}
+
 TEST_F(CacheGifTest, SpritesOfOneFileShareFramesUntilTheLastGoes) {
     std::string path = threeFrames();
     auto* frames = engine::SpriteFrameCache::getInstance();

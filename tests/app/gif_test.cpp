@@ -156,6 +156,39 @@ TEST(GifMovieTest, RefusesAnImageLargerThanItsScreen) {
     EXPECT_EQ(m.getGifFrameByIndex(1).bitmap->at(9, 9), GREEN);
 }
 
+TEST(GifMovieTest, AFileWhoseFramesTogetherExceedTheBoundIsRefusedWhole) {
+    // Every frame becomes an RGBA texture of the screen's size, however small its image: the
+    // frames of one file may hold the pixels of one 4096 x 4096 screen, in 1000 frames at most.
+    struct Case {
+        const char* name;
+        int width, height, frames;
+        bool opens;
+    } cases[] = {
+        {"one largest frame", 4096, 4096, 1, true},
+        {"two largest frames", 4096, 4096, 2, false},
+        {"frames up to the pixel bound", 2048, 2048, 4, true},
+        {"one frame past the pixel bound", 2048, 2048, 5, false},
+        {"frames up to the frame bound", 8, 8, 1000, true},
+        {"one frame past the frame bound", 8, 8, 1001, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto bytes = makeGif(c.width, c.height, std::vector<FrameSpec>(c.frames, full(1, 1, 1)));
+        GIFMovie m;
+        EXPECT_EQ(m.initFromMemory(bytes.data(), bytes.size()), c.opens);
+        EXPECT_EQ(m.getGifCount(), c.opens ? c.frames : 0);
+        // From a file as from memory; the file is read from where it stood.
+        FILE* f = tmpfile();
+        ASSERT_NE(f, nullptr);
+        fwrite(bytes.data(), 1, bytes.size(), f);
+        fseek(f, 0, SEEK_SET);
+        GIFMovie fromFile;
+        EXPECT_EQ(fromFile.init(f), c.opens);
+        EXPECT_EQ(fromFile.getGifCount(), c.opens ? c.frames : 0);
+        fclose(f);
+    }
+}
+
 TEST(GifUtilsTest, SignatureKeepsTheFilePosition) {
     struct Case {
         std::string head;

@@ -232,7 +232,10 @@ TEST_F(RendererTest, ALabelsBoxHasInkAndTheSpaceAroundItNone) {
     const std::vector<Case> cases = {
         {"system font", [] { return static_cast<Node*>(Label::createWithSystemFont("Hgj", "arial", 40)); }},
         {"TrueType file",
-         [] { return static_cast<Node*>(Label::createWithTTF("Hgj", Label::getSystemFontFallback(), 30)); }},
+         [] {
+             return static_cast<Node*>(
+                 Label::createWithTTF("Hgj", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 30));
+         }},
         {"character map",
          [] { return static_cast<Node*>(Label::createWithCharMap("chars.png", 8, 12, '0')); }},
         {"bitmap font", [] { return static_cast<Node*>(Label::createWithBMFont("glyphs.fnt", "0100")); }},

@@ -4,12 +4,15 @@
 #include <cmath>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "engine/Audio.h"
 #include "engine/Base64.h"
+#include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "engine/NotificationCenter.h"
+#include "engine/Scene.h"
 #include "engine/UserDefault.h"
 #include "tests/support/TestSupport.h"
 
@@ -38,6 +41,7 @@ TEST_F(ServicesTest, AFullDiskNeverReplacesTheSettingsFile) {
     auto* u = UserDefault::getInstance();
     u->setIntegerForKey("MusicVolume", 70);
     u->setStringForKey("app_code", "ddz");
+    u->sync();
     const std::string path = writable_ + UserDefault::fileName();
     const std::string before = FileUtils::getInstance()->getStringFromFile(path);
     ASSERT_FALSE(before.empty());
@@ -46,19 +50,85 @@ TEST_F(ServicesTest, AFullDiskNeverReplacesTheSettingsFile) {
         LogCapture log;
         u->setIntegerForKey("EffectVolume", 30);
         u->deleteValueForKey("MusicVolume");
+        u->sync();  // the write off the game thread fails
         EXPECT_TRUE(log.contains("cannot write"));
     }
     EXPECT_EQ(FileUtils::getInstance()->getStringFromFile(path), before);
     EXPECT_FALSE(FileUtils::getInstance()->isFileExist(path + ".tmp"));
-    // The values stay, and the next write that fits keeps them all.
+    // The values stay; the exit writes them again, and then they all fit.
     EXPECT_EQ(u->getIntegerForKey("EffectVolume", 0), 30);
-    u->setBoolForKey("enable_vibrate", true);
     UserDefault::destroyInstance();
     u = UserDefault::getInstance();
     EXPECT_EQ(u->getIntegerForKey("EffectVolume", 0), 30);
     EXPECT_EQ(u->getIntegerForKey("MusicVolume", 0), 0);
     EXPECT_EQ(u->getStringForKey("app_code"), "ddz");
-    EXPECT_TRUE(u->getBoolForKey("enable_vibrate"));
+}
+
+// Settings as a phone keeps them: a change is in memory at once and reaches the disk later, off
+// the game thread, many changes in one write: within a second by itself, at once at a scene
+// change, at a pause of the app and at the exit.
+class SettingsWriteTest : public ServicesTest {
+  protected:
+    void TearDown() override {
+        UserDefault::setWriteDelay(std::chrono::milliseconds(1000));
+        ServicesTest::TearDown();
+    }
+    std::string onDisk() const {
+        return FileUtils::getInstance()->getStringFromFile(writable_ + UserDefault::fileName());
+    }
+    // The disk writer works in real time: waits (10 s at most) for the file to hold the line.
+    bool landsOnDisk(const std::string& line) const {
+        for (int i = 0; i < 5000; ++i) {
+            if (onDisk().find(line) != std::string::npos) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return false;
+    }
+};
+
+TEST_F(SettingsWriteTest, ChangesWaitInMemoryAndGoToDiskTogether) {
+    UserDefault::setWriteDelay(std::chrono::hours(1));
+    auto* u = UserDefault::getInstance();
+    for (int i = 1; i <= 300; ++i) u->setInt64ForKey("defen", -60 * i);
+    u->setStringForKey("app_code", "fishing");
+    EXPECT_EQ(u->getInt64ForKey("defen"), -18000);
+    EXPECT_EQ(onDisk(), "");  // nothing written while playing
+    u->flush();
+    EXPECT_TRUE(landsOnDisk("defen\t-18000\n"));
+    EXPECT_EQ(onDisk(), "app_code\tfishing\ndefen\t-18000\n");  // the file's format
+}
+
+TEST_F(SettingsWriteTest, AChangeGoesToDiskWithinASecondByItself) {
+    auto* u = UserDefault::getInstance();
+    u->setIntegerForKey("MusicVolume", 40);
+    EXPECT_TRUE(landsOnDisk("MusicVolume\t40\n"));
+}
+
+TEST_F(SettingsWriteTest, ASceneChangeWritesTheChanges) {
+    UserDefault::setWriteDelay(std::chrono::hours(1));
+    auto* director = Director::getInstance();
+    director->runWithScene(Scene::create());
+    director->mainLoop(1.0f / 60);
+    UserDefault::getInstance()->setStringForKey("zone_type", "1");
+    director->mainLoop(1.0f / 60);
+    EXPECT_EQ(onDisk(), "");
+    director->replaceScene(Scene::create());
+    director->mainLoop(1.0f / 60);
+    EXPECT_TRUE(landsOnDisk("zone_type\t1\n"));
+}
+
+// The normal exit: the run ends with a change made just before; the file holds it when the
+// frame loop returns, without waiting for anything.
+TEST_F(SettingsWriteTest, AChangeJustBeforeTheExitIsOnDisk) {
+    UserDefault::setWriteDelay(std::chrono::hours(1));
+    auto* director = Director::getInstance();
+    director->runWithScene(Scene::create());
+    director->mainLoop(1.0f / 60);
+    UserDefault::getInstance()->setIntegerForKey("gameRoomId", 12);
+    director->end();
+    director->mainLoop(1.0f / 60);
+    ASSERT_TRUE(director->isEnded());
+    EXPECT_EQ(onDisk(), "gameRoomId\t12\n");
 }
 
 TEST_F(ServicesTest, SettingsReadAsAnotherTypeHaveADefinedAnswer) {

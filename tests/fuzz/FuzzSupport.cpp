@@ -3,6 +3,8 @@
 #include <cstdlib>
 
 #include "engine/Director.h"
+#include "engine/Scene.h"
+#include "engine/ui/Widget.h"
 #include "engine/FileUtils.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
@@ -50,6 +52,32 @@ std::vector<std::string> lines(const uint8_t* data, size_t size) {
     }
     if (!line.empty()) out.push_back(line);
     return out;
+}
+
+std::vector<engine::Node*> pressableWidgets() {
+    std::vector<engine::Node*> out;
+    engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+    if (!scene) return out;
+    scene->visit([&](engine::Node* n) {
+        auto* w = dynamic_cast<engine::ui::Widget*>(n);
+        if (w && w->isTouchEnabled() && w->isEnabled() && w->isVisibleInTree()) out.push_back(n);
+    });
+    return out;
+}
+
+bool press(const std::string& which) {
+    engine::Node* target = nullptr;
+    if (!which.empty() && which.size() <= 9 && which.find_first_not_of("0123456789") == std::string::npos) {
+        std::vector<engine::Node*> widgets = pressableWidgets();
+        if (!widgets.empty()) target = widgets[std::stoul(which) % widgets.size()];
+    } else if (engine::Scene* scene = engine::Director::getInstance()->getRunningScene()) {
+        scene->visit([&](engine::Node* n) {
+            if (!target && n->getName() == which) target = n;
+        });
+    }
+    const bool tapped = engine::input::tapNode(target);
+    stepFrames(1);
+    return tapped;
 }
 
 }  // namespace fuzzsupport

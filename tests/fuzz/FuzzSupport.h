@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+namespace engine {
+class Node;
+}
+
 namespace fuzzsupport {
 
 // The process's writable directory (ends in "/"), made on first use and removed at exit.
@@ -19,5 +23,11 @@ void freshEngine();
 void stepFrames(int n, float dt = 1.0f / 60);
 // The input cut into lines (a last line without its newline included).
 std::vector<std::string> lines(const uint8_t* data, size_t size);
+// The widgets of the running scene a touch can reach (shown, enabled, listening), in the
+// scene's order.
+std::vector<engine::Node*> pressableWidgets();
+// Taps the first node of the running scene named so, or for a decimal number the pressable widget
+// of that index (modulo their count), with a frame stepped after; false when there is none.
+bool press(const std::string& which);
 
 }  // namespace fuzzsupport

@@ -1,10 +1,13 @@
 // Fuzz harness for hold'em messages: each line of the input is one message, fed to a live table
 // (launched through the bus and connected to the loopback WebSocket server), with frames stepped
-// between messages and a while after the last.
+// between messages and a while after the last. Between messages the player acts: a line
+// "press NAME" taps the table's node of that name (a button, a raise, a chat entry) and "press N"
+// the N-th widget a touch can reach; "touch X Y" taps that point of the screen (seats, the dealer).
 #include <rapidjson/document.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -13,6 +16,7 @@
 #include "app/GameLaunchers.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
+#include "engine/Input.h"
 #include "engine/Scene.h"
 #include "engine/WebSocket.h"
 #include "framework/cce/CCEDirector.h"
@@ -73,11 +77,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     DZPKGameNormalController* table = launch(*room);
     if (table) {
         for (const std::string& line : fuzzsupport::lines(data, size)) {
-            rapidjson::Document doc;
-            doc.Parse(line.c_str(), line.size());
-            if (doc.HasParseError()) continue;
-            table->onWebSocketMessage(doc);
-            fuzzsupport::stepFrames(1, kDt);
+            float x = 0, y = 0;
+            if (line.compare(0, 6, "press ") == 0) {
+                fuzzsupport::press(line.substr(6));
+            } else if (std::sscanf(line.c_str(), "touch %f %f", &x, &y) == 2) {
+                engine::input::tap(engine::Vec2(x, y));
+                fuzzsupport::stepFrames(1, kDt);
+            } else {
+                rapidjson::Document doc;
+                doc.Parse(line.c_str(), line.size());
+                if (doc.HasParseError()) continue;
+                table->onWebSocketMessage(doc);
+                fuzzsupport::stepFrames(1, kDt);
+            }
             // A message may end the table (leaving, a server error).
             engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
             if (!scene || scene->getChildren().empty() || controllerOf(scene->getChildren()[0]) != table) {

@@ -1,9 +1,11 @@
-// Fuzz harness for decoded room messages: the input is a run of envelopes, each a two-byte
+// Fuzz harness for decoded room messages: the input's first byte picks the table (bit 0 clear:
+// the classic table, set: the wild-card one), then comes a run of envelopes, each a two-byte
 // little-endian length and the envelope's bytes; those that decode are fed through the event
-// queue to a live Doudizhu table (launched over the host's TCP room socket against the scripted
-// room peer), with frames stepped between them and the hand's time after the last.
+// queue to a live Doudizhu table of that kind (launched over the host's TCP room socket against
+// the scripted room peer), with frames stepped between them and the hand's time after the last.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -13,6 +15,7 @@
 #include "engine/Director.h"
 #include "engine/Scene.h"
 #include "modules/ddz_classes/GameScene.h"
+#include "modules/ddz_classes/LaiziGameLayer.h"
 #include "modules/ddz_classes/protocol/EventManager.h"
 #include "modules/ddz_classes/protocol/NetworkManager.h"
 #include "modules/ddz_classes/protocol/RoomMessage.pb.h"
@@ -25,7 +28,8 @@ struct Room {
     std::unique_ptr<TcpRoomSocket> socket = std::make_unique<TcpRoomSocket>(300);
     host::InProcessJavaSide java;
     roompeer::RoomPeer peer;
-    Zone zone;
+    Zone classic;
+    Zone wild;
     Room() {
         fuzzsupport::quiet();
         google::protobuf::SetLogHandler(nullptr);
@@ -36,10 +40,13 @@ struct Room {
         cce::CCEDirector::getInstance()->loadResource("ddz", "layout/ddz_strings.cce");
         RoomSocket::install(socket.get());
         java.install();
-        zone.id = 7;
-        zone.type = 1;
-        zone.maxLoseScore = 1000;
-        zone.index = 1;
+        // the table kind follows the zone's type
+        for (Zone* z : {&classic, &wild}) {
+            z->id = z == &classic ? 7 : 8;
+            z->type = z == &classic ? 1 : 2;
+            z->maxLoseScore = 1000;
+            z->index = 1;
+        }
     }
 };
 
@@ -51,6 +58,12 @@ GameScene* tableScene() {
     return nullptr;
 }
 
+// The table layer once it has slid in over the loading layer.
+BaseGameLayer* table() {
+    GameScene* scene = tableScene();
+    return scene ? dynamic_cast<BaseGameLayer*>(scene->getCurrentLayer()) : nullptr;
+}
+
 void step(float seconds) {
     fuzzsupport::stepFrames(static_cast<int>(seconds * 60 + 0.5f));
 }
@@ -59,10 +72,14 @@ void step(float seconds) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Room* room = new Room();
+    if (size == 0) return 0;
+    Zone* zone = data[0] & 1 ? &room->wild : &room->classic;
+    ++data;
+    --size;
     fuzzsupport::freshEngine();
     ddztest::drainQueue();
     CCEManager* m = CCEManager::getInstance();
-    m->zones = {&room->zone};
+    m->zones = {&room->classic, &room->wild};
     User* user = m->getUser();
     *user = User();
     user->id = 1001;
@@ -70,8 +87,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     user->realName = "me";
     engine::Director::getInstance()->runWithScene(engine::Scene::create());
     fuzzsupport::stepFrames(1);
-    DDZGameLauncher().invoke("7 -1 " + room->peer.address());
-    if (testsupport::stepUntil([] { return tableScene() && tableScene()->getCurrentLayer(); }, 1200)) {
+    DDZGameLauncher().invoke(std::to_string(zone->id) + " -1 " + room->peer.address());
+    if (testsupport::stepUntil([] { return table() != nullptr; }, 1200)) {
+        const bool wildTable = dynamic_cast<LaiziGameLayer*>(table()) != nullptr;
+        if (wildTable != (zone == &room->wild)) std::abort();
         size_t pos = 0;
         while (pos + 2 <= size) {
             size_t n = data[pos] | (data[pos + 1] << 8);

@@ -98,6 +98,26 @@ TEST_F(LoginTest, FirstGuestLoginSendsEmptyCredentialsAndKeepsThePasswordOutOfTh
     EXPECT_EQ(sent[0].form.at("password"), "guest-7");
 }
 
+// A service that gives the guest a password of its own: the app keeps that one, in the protected
+// storage, and sends it at the next start.
+TEST_F(LoginTest, TheGuestKeepsThePasswordTheServiceGives) {
+    server_.route(
+        "POST", "/rest/UserService/login_guest",
+        Reply::json(R"({"id":7,"name":"guest-7","realName":"Seven","score":1200,"password":"5f1e9a"})"));
+    start("layout/login.cce");
+    click("guestBtn");
+    ASSERT_TRUE(sceneBecomes("mainRoot"));
+    EXPECT_EQ(ProtectedStorage::get(LoginController::kGuestPasswordKey), "5f1e9a");
+    EXPECT_EQ(engine::UserDefault::getInstance()->getStringForKey(LoginController::kGuestPasswordKey), "");
+    server_.clearRequests();
+    start("layout/login.cce");
+    click("guestBtn");
+    ASSERT_TRUE(answered("/rest/UserService/login_guest"));
+    auto sent = requestsTo("/rest/UserService/login_guest");
+    EXPECT_EQ(sent[0].form.at("username"), "guest-7");
+    EXPECT_EQ(sent[0].form.at("password"), "5f1e9a");
+}
+
 TEST_F(LoginTest, GuestLoginFallsBackToTheOlderCredentials) {
     server_.route("POST", "/rest/UserService/login_guest", Reply::json("{}", 500));
     engine::UserDefault::getInstance()->setStringForKey("username", "old-name");

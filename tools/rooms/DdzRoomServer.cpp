@@ -12,6 +12,7 @@
 
 #include "modules/ddz_classes/CardRules.h"
 #include "modules/ddz_classes/protocol/RoomFrameReader.h"
+#include "modules/ddz_classes/protocol/RoomFrameWriter.h"
 #include "modules/ddz_classes/protocol/RoomMessage.pb.h"
 #include "tools/rooms/DdzRules.h"
 #include "tools/rooms/RoomNet.h"
@@ -45,12 +46,15 @@ enum class Phase { Waiting, Calling, Doubling, Playing };
 struct Table {
     int id = 0;
     bool wild = false;
-    int stake = 1;      // the enter request's multiple
-    int showStake = 1;  // the show-cards multiple chosen during the deal
+    int stake = 1;                 // the enter request's multiple
+    int showStake = 1;             // the show-cards multiple chosen during the deal
+    std::optional<RoomZone> zone;  // the zone's stake, ticket, cap and coin range
     std::array<Seat, 3> seats;
     int human = 0;
     Phase phase = Phase::Waiting;
-    unsigned token = 0;  // changes with every turn; timers of an older turn do nothing
+    unsigned token = 0;     // changes with every turn; timers of an older turn do nothing
+    bool stepping = false;  // a step of the table's own (the end of calling, the settlement) is due
+    unsigned deals = 0;     // counts the deals
     std::array<std::vector<int>, 3> hands;
     std::vector<int> bottom;
     int wildCode = 0;
@@ -73,9 +77,14 @@ struct Table {
     int bombs = 0;
     std::vector<DdzReading> pending;  // readings offered to the human
 
-    // Whose decision the table waits for; during doubling the human's (the computer players
-    // decide on their own timer); -1 between hands.
-    int turnSeat() const { return phase == Phase::Waiting ? -1 : turn; }
+    // Whose decision the table waits for; during doubling the human's until it is made (the
+    // computer players decide on their own timer); -1 between hands and while a step of the
+    // table's own is due.
+    int turnSeat() const {
+        if (phase == Phase::Waiting || stepping) return -1;
+        if (phase == Phase::Doubling && doubled[turn] >= 0) return -1;
+        return turn;
+    }
 };
 
 struct Link {
@@ -83,6 +92,10 @@ struct Link {
     long long userId = 0;
     bool entered = false;
 };
+
+// The most a farmer's result can reach, so that the landlord's (twice that) stays within the
+// settlement's 32-bit score.
+constexpr long long kMaxPair = 1LL << 29;
 
 const char* const kRobotNames[] = {"Ann", "Bob", "Cai", "Dan", "Eve", "Fay", "Gus", "Hal"};
 
@@ -156,10 +169,14 @@ class DdzRoomServer::Impl {
 
     void send(int conn, const RMessageWrapper& m) {
         if (conn < 0) return;
-        std::string body = m.SerializeAsString();
-        uint8_t prefix[5];
-        int n = writeRawVarint32(static_cast<uint32_t>(body.size()), prefix);
-        net_.send(conn, std::string(reinterpret_cast<char*>(prefix), static_cast<size_t>(n)) + body);
+        std::string missing;
+        std::string frame = encodeRoomFrame(m, &missing);
+        if (frame.empty()) {
+            std::fprintf(stderr, "ddz room: error: message %d incomplete, not sent: %s\n",
+                         static_cast<int>(m.messagetype()), missing.c_str());
+            return;
+        }
+        net_.send(conn, frame);
     }
     void toHuman(Table& t, const RMessageWrapper& m) { send(t.seats[t.human].conn, m); }
 
@@ -185,7 +202,7 @@ class DdzRoomServer::Impl {
         switch (m.messagetype()) {
             case RMessageWrapper::RRobRequest:
                 if (m.robrequest().positionid() == me && m.robrequest().tableid() == t->id &&
-                    t->phase == Phase::Calling && t->turn == me)
+                    t->phase == Phase::Calling && t->turnSeat() == me)
                     decideRob(*t, me, m.robrequest().rob());
                 break;
             case RMessageWrapper::RDouble:
@@ -198,13 +215,18 @@ class DdzRoomServer::Impl {
                 break;
             case RMessageWrapper::RCardRequest:
                 if (m.cardrequest().positionid() == me && m.cardrequest().tableid() == t->id &&
-                    t->phase == Phase::Playing && t->turn == me)
+                    t->phase == Phase::Playing && t->turnSeat() == me)
                     onCardRequest(*t, m.cardrequest());
                 break;
-            case RMessageWrapper::RRobotRequest:
-                t->seats[me].autoPlay = m.robotrequest().enter();
-                if (t->seats[me].autoPlay && t->turnSeat() == me) schedule(*t, options_.thinkMs);
+            case RMessageWrapper::RRobotRequest: {
+                Seat& s = t->seats[me];
+                if (s.autoPlay == m.robotrequest().enter()) break;
+                s.autoPlay = m.robotrequest().enter();
+                // The turn's timer follows: in auto-play the turn is played after the computer
+                // players' pause; taken back, the turn's whole time-out runs again.
+                if (t->turnSeat() == me) nextTurn(*t, -1);
                 break;
+            }
             case RMessageWrapper::RGameMessage:
                 onChat(*t, m.gamemessage());
                 break;
@@ -262,6 +284,30 @@ class DdzRoomServer::Impl {
         Table& t = newTable(conn, user, req.peerid());
         t.stake = stake;
         seatAndDeal(t, conn);
+    }
+
+    // The zone's coin range: a player outside it is told so and leaves the table.
+    bool admits(Table& t, int conn) {
+        if (!t.zone) return true;
+        const long long coins = t.seats[t.human].coins;
+        // The ticket is part of what a hand needs.
+        const long long least = std::max(t.zone->minScore, t.zone->ticketScore);
+        protocol::REnterResult::REnterResultType refusal;
+        if (coins < least) {
+            refusal = protocol::REnterResult::ROOMLOWSCORE;
+        } else if (t.zone->maxScore > 0 && coins > t.zone->maxScore) {
+            refusal = protocol::REnterResult::ROOMHIGHTSCORE;
+        } else {
+            return true;
+        }
+        RMessageWrapper m;
+        m.set_messagetype(RMessageWrapper::REnterResult);
+        m.mutable_enterresult()->set_enterresulttype(refusal);
+        m.mutable_enterresult()->set_userid(t.seats[t.human].userId);
+        send(conn, m);
+        links_[conn].entered = false;
+        dropTable(t.id);
+        return false;
     }
 
     void onChangeTable(int conn) {
@@ -346,6 +392,7 @@ class DdzRoomServer::Impl {
         Table& t = tables_[id];
         t.id = id;
         t.wild = options_.wildZones.count(zone) > 0;
+        if (hooks_.zoneById) t.zone = hooks_.zoneById(zone);
         zoneOf_[id] = zone;
         t.human = static_cast<int>(rng_() % 3);
         for (int i = 0; i < 3; ++i) {
@@ -382,6 +429,7 @@ class DdzRoomServer::Impl {
         } else if (auto u = hooks_.userById(me.userId)) {
             me.coins = u->coins;
         }
+        if (!admits(t, conn)) return;
         RMessageWrapper m;
         m.set_messagetype(RMessageWrapper::REnterResult);
         protocol::REnterResult* r = m.mutable_enterresult();
@@ -403,6 +451,7 @@ class DdzRoomServer::Impl {
         for (int s = 0; s < 3; ++s) t.hands[s].assign(deck.begin() + s * 17, deck.begin() + (s + 1) * 17);
         t.bottom.assign(deck.begin() + 51, deck.end());
         t.phase = Phase::Calling;
+        ++t.deals;
         t.showStake = 1;
         t.turn = 0;
         t.firstCaller = -1;
@@ -439,11 +488,14 @@ class DdzRoomServer::Impl {
     // The table's next step after the delay, unless something else has moved it on by then.
     void stepLater(Table& t, int delay, void (Impl::*step)(Table&)) {
         ++t.token;
+        t.stepping = true;
         const int id = t.id;
         const unsigned token = t.token;
         net_.after(ms(delay), [this, id, token, step] {
             Table* tt = tableOf(id);
-            if (tt && tt->token == token) (this->*step)(*tt);
+            if (!tt || tt->token != token) return;
+            tt->stepping = false;
+            (this->*step)(*tt);
         });
     }
 
@@ -567,12 +619,13 @@ class DdzRoomServer::Impl {
         t.phase = Phase::Doubling;
         t.turn = t.human;
         nextTurn(t, -1);
-        // The computer players decide at once (after their pause).
+        // The computer players decide at once (after their pause), whatever the human's turn
+        // timer does meanwhile.
         const int id = t.id;
-        const unsigned token = t.token;
-        net_.after(ms(options_.thinkMs), [this, id, token] {
+        const unsigned deal = t.deals;
+        net_.after(ms(options_.thinkMs), [this, id, deal] {
             Table* tt = tableOf(id);
-            if (!tt || tt->token != token || tt->phase != Phase::Doubling) return;
+            if (!tt || tt->deals != deal || tt->phase != Phase::Doubling) return;
             for (int s = 0; s < 3; ++s)
                 if (tt->doubled[s] < 0 && (tt->seats[s].robot || tt->seats[s].autoPlay))
                     decideDouble(*tt, s,
@@ -737,16 +790,29 @@ class DdzRoomServer::Impl {
         const bool lordWins = t.hands[lord].empty();
         const bool spring =
             lordWins ? t.plays[(lord + 1) % 3] + t.plays[(lord + 2) % 3] == 0 : t.plays[lord] == 1;
-        long long common = commonMultiple(t) * options_.baseScore * (spring ? 2 : 1);
+        // The zone's stake per point, its cap on what a farmer wins or loses (the landlord,
+        // playing both farmers, up to twice that) and its ticket, charged to every seat.
+        const long long perPoint = t.zone ? std::max(1LL, t.zone->betScore) : options_.baseScore;
+        long long cap = t.zone && t.zone->maxLoseScore > 0 ? t.zone->maxLoseScore : kMaxPair;
+        cap = std::min(cap, kMaxPair);
+        const long long common = commonMultiple(t) * perPoint * (spring ? 2 : 1);
         std::array<long long, 3> raw{{0, 0, 0}};
         for (int f = 0; f < 3; ++f) {
             if (f == lord) continue;
             long long pair = common * (t.doubled[f] == 1 ? 2 : 1) * (t.doubled[lord] == 1 ? 2 : 1);
+            pair = std::min(pair, cap);
             raw[f] = lordWins ? -pair : pair;
             raw[lord] -= raw[f];
         }
-        std::array<long long, 3> delta =
-            ddzCapLosses(raw, {{t.seats[0].coins, t.seats[1].coins, t.seats[2].coins}});
+        std::array<long long, 3> ticket{{0, 0, 0}};
+        std::array<long long, 3> left{{0, 0, 0}};
+        for (int s = 0; s < 3; ++s) {
+            const long long coins = std::max(0LL, t.seats[s].coins);
+            ticket[s] = t.zone ? std::min(coins, std::max(0LL, t.zone->ticketScore)) : 0;
+            left[s] = coins - ticket[s];
+        }
+        // The hand's results add up to 0; the tickets come on top.
+        std::array<long long, 3> delta = ddzCapLosses(raw, left);
         RMessageWrapper m;
         m.set_messagetype(RMessageWrapper::RCardEndResult);
         protocol::RCardEndResult* e = m.mutable_cardendresult();
@@ -765,10 +831,12 @@ class DdzRoomServer::Impl {
             const bool won = s == lord ? lordWins : !lordWins;
             seat.total += 1;
             seat.wins += won ? 1 : 0;
-            applyCoins(seat, delta[s]);
+            // The change reported is the net one: the hand's result less the ticket.
+            const long long change = delta[s] - ticket[s];
+            applyCoins(seat, change);
             protocol::RCardEndResult_RScoreEnd* r = e->add_scoreend();
             r->set_positionid(s);
-            r->set_score(static_cast<int>(delta[s]));
+            r->set_score(static_cast<int>(change));
             using W = protocol::RCardEndResult_RScoreEnd;
             r->set_wintype(s == lord ? (won ? W::DIZHU_WIN : W::DIZHU_LOSE)
                                      : (won ? W::NONGMIN_WIN : W::NONGMIN_LOSE));
@@ -824,7 +892,9 @@ class DdzRoomServer::Impl {
         r->set_userid(t.seats[t.human].userId);
         for (int i = 0; i < 3; ++i)
             if (i != t.human) fillJoin(r->mutable_otherplayer()->add_player(), t.seats[i], i);
-        for (int c : t.hands[t.human]) r->mutable_mycards()->add_card(c);
+        // The hand is always there, empty after the last card.
+        protocol::RCards* mine = r->mutable_mycards();
+        for (int c : t.hands[t.human]) mine->add_card(c);
         for (int i = 0; i < 3; ++i) {
             if (i == t.human) continue;
             protocol::RReconnectResult_RCardLeave* l = r->add_othercardleave();
@@ -833,8 +903,9 @@ class DdzRoomServer::Impl {
         }
         r->set_dubo(t.stake * t.showStake);
         r->set_jiabei(t.doubled[t.human] == 1);
+        const int waiting = t.turnSeat();
         if (calling) {
-            r->set_waitactionpositionid(t.turn);
+            if (waiting >= 0) r->set_waitactionpositionid(waiting);
             r->set_robcount(static_cast<int>(t.robLog.size()));
             if (t.firstCaller >= 0) r->set_hasjiaodizhu(true);
             const size_t n = t.robLog.size();
@@ -855,7 +926,7 @@ class DdzRoomServer::Impl {
             r->set_hasjiaodizhu(true);
             r->set_dipaibet(t.bottomBet);
             if (t.phase == Phase::Playing) {
-                r->set_waitactionpositionid(t.turn);
+                if (waiting >= 0) r->set_waitactionpositionid(waiting);
                 const size_t n = t.cardLog.size();
                 auto fill = [](protocol::RReconnectResult_RCardAction* a, const CardAction& c) {
                     a->set_positionid(c.seat);

@@ -1,6 +1,7 @@
 // A Doudizhu room server: seats each player who enters with two computer players and plays whole
 // hands of the classic or the wild-card rules over the room protocol, on plain TCP and on a
-// WebSocket (binary messages), both carrying the same varint length-prefixed frames.
+// WebSocket (binary messages), both carrying the same varint length-prefixed frames. A zone the
+// hooks know sets the table's stake, ticket, cap and coin range.
 #pragma once
 
 #include <cstdint>
@@ -19,7 +20,7 @@ struct DdzRoomOptions {
     int turnTimeoutMs = 30000;     // a player who lets a turn pass is put into auto-play; 0: never
     std::set<int> wildZones;       // zones (the enter request's peerid) played with wild cards
     long long startCoins = 10000;  // a player the hooks do not know
-    int baseScore = 1;             // coins per point of the multiple
+    int baseScore = 1;             // coins per point of the multiple where the hooks know no zone
 };
 
 class DdzRoomServer {

@@ -80,7 +80,8 @@ struct HTable {
     int conn = -1;
     long long userId = 0;
     std::string session;
-    int humanSeat = 0;  // 0 while the player stands
+    int humanSeat = 0;       // 0 while the player stands
+    long long recorded = 0;  // the seat's chips as the service holds them (moveChips)
     std::array<HSeat, kSeats + 1> seats;
     // The hand.
     bool running = false;
@@ -235,7 +236,33 @@ class HoldemRoomServer::Impl {
         if (hooks_.addCoins && hooks_.addCoins(t.userId, delta)) return;
         std::lock_guard<std::mutex> lock(coinsLock_);
         long long& c = coins_[t.userId];
-        c = std::max(0LL, c + delta);
+        long long after = 0;
+        if (__builtin_add_overflow(c, delta, &after)) return;  // coins past the limit are refused
+        c = std::max(0LL, after);
+    }
+
+    // Chips from the coins to the seat; false when the service refuses them.
+    bool buyIn(HTable& t, long long chips) {
+        if (!hooks_.moveChips) {
+            changeCoins(t, -chips);
+            return true;
+        }
+        if (!hooks_.moveChips(t.userId, chips, 0)) return false;
+        t.recorded += chips;
+        return true;
+    }
+
+    // The service learns the seat's chips after each hand (a hand cut short by a stop is void).
+    void recordChips(HTable& t) {
+        if (!hooks_.moveChips || t.humanSeat <= 0) return;
+        const long long chips = t.seats[t.humanSeat].chips;
+        if (chips != t.recorded && hooks_.moveChips(t.userId, 0, chips - t.recorded)) t.recorded = chips;
+    }
+
+    // The seat's chips back to the coins.
+    void cashOut(HTable& t, long long chips) {
+        if (!hooks_.moveChips) return changeCoins(t, chips);
+        if (hooks_.moveChips(t.userId, -chips, chips - t.recorded)) t.recorded = 0;
     }
 
     // ---- connections ----
@@ -272,10 +299,7 @@ class HoldemRoomServer::Impl {
         }
         // The player sits at seat 1 with the buy-in when the coins allow.
         const long long buy = std::min(options_.buyIn, currentCoins(t));
-        if (buy > 0) {
-            changeCoins(t, -buy);
-            takeSeat(t, 1, buy);
-        }
+        if (buy > 0 && buyIn(t, buy)) takeSeat(t, 1, buy);
         sendInfo(t);
         if (t.humanSeat > 0) send(t, Json(kBuy).set(2, t.userId).set(10, buy));
         later(t, options_.thinkMs, [this](HTable& tt) { startHand(tt); });
@@ -286,7 +310,7 @@ class HoldemRoomServer::Impl {
         if (it == tables_.end()) return;
         HTable& t = it->second;
         // Leaving gives the chips back; a hand under way is lost.
-        if (t.humanSeat > 0) changeCoins(t, t.seats[t.humanSeat].chips);
+        if (t.humanSeat > 0) cashOut(t, t.seats[t.humanSeat].chips);
         tables_.erase(it);
     }
 
@@ -411,7 +435,7 @@ class HoldemRoomServer::Impl {
             }
         }
         // Chips still in the pot stay there; the rest goes back to the coins.
-        changeCoins(t, s.chips);
+        cashOut(t, s.chips);
         t.seats[0].chips = 0;
         s.chips = 0;
         s.used = false;
@@ -427,11 +451,10 @@ class HoldemRoomServer::Impl {
         for (int s = 1; s <= kSeats && free == 0; ++s)
             if (!t.seats[s].used) free = s;
         const long long buy = std::min(options_.buyIn, currentCoins(t));
-        if (free == 0 || buy <= 0) {
+        if (free == 0 || buy <= 0 || !buyIn(t, buy)) {
             send(t, Json(kSitdown).set(2, t.userId).set(4, 0));
             return;
         }
-        changeCoins(t, -buy);
         takeSeat(t, free, buy);
         send(t, Json(kSitdown).set(2, t.userId).set(4, free));
         send(t, Json(kBuy).set(2, t.userId).set(10, buy));
@@ -459,6 +482,7 @@ class HoldemRoomServer::Impl {
         if (amount <= 0 || amount >= s.chips) return;
         s.chips -= amount;
         send(t, Json(kReward).set(2, s.id).set(10, s.chips).set(14, amount));
+        if (!t.running) recordChips(t);
     }
 
     // ---- a hand ----
@@ -835,6 +859,7 @@ class HoldemRoomServer::Impl {
         }
         j.set(37, std::move(results));
         send(t, j);
+        recordChips(t);
         t.running = false;
         t.pausing = true;
         ++t.token;
@@ -854,11 +879,10 @@ class HoldemRoomServer::Impl {
             } else {
                 // Out of chips: another buy-in from the coins, or up from the table.
                 const long long buy = std::min(options_.buyIn, currentCoins(t));
-                if (buy <= 0) {
+                if (buy <= 0 || !buyIn(t, buy)) {
                     standUp(t);
                     continue;
                 }
-                changeCoins(t, -buy);
                 p.chips = buy;
             }
             send(t, Json(kBuy).set(2, p.id).set(10, p.chips));

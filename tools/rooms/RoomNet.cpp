@@ -5,6 +5,7 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
 
+#include <cstdio>
 #include <deque>
 #include <set>
 #include <vector>
@@ -27,6 +28,36 @@ struct Conn {
     virtual void send(const std::string& data) = 0;
     virtual void close() = 0;
 };
+
+// The output a connection holds back, bounded.
+class OutQueue {
+  public:
+    // False when the message would take the queue past its bound (nothing is added then).
+    bool push(const std::string& data) {
+        const size_t cost = data.size() + RoomNet::kQueuedMessageCost;
+        if (bytes_ + cost > RoomNet::kMaxQueuedBytes) return false;
+        bytes_ += cost;
+        items_.push_back(data);
+        return true;
+    }
+    void pop() {
+        bytes_ -= items_.front().size() + RoomNet::kQueuedMessageCost;
+        items_.pop_front();
+    }
+    const std::string& front() const { return items_.front(); }
+    bool empty() const { return items_.empty(); }
+    size_t size() const { return items_.size(); }
+
+  private:
+    std::deque<std::string> items_;
+    size_t bytes_ = 0;
+};
+
+void logOverflow(int id) {
+    std::fprintf(stderr,
+                 "room net: connection %d does not read its output (more than %zu bytes held), dropped\n", id,
+                 RoomNet::kMaxQueuedBytes);
+}
 
 }  // namespace
 
@@ -73,7 +104,10 @@ class TcpConn : public Conn, public std::enable_shared_from_this<TcpConn> {
     }
     void send(const std::string& data) override {
         if (closed_) return;
-        queue_.push_back(data);
+        if (!queue_.push(data)) {
+            logOverflow(id_);
+            return close();  // the pending read and write end, and with them the connection
+        }
         if (queue_.size() == 1) write();
     }
     void close() override {
@@ -97,7 +131,7 @@ class TcpConn : public Conn, public std::enable_shared_from_this<TcpConn> {
         auto self = shared_from_this();
         net::async_write(socket_, net::buffer(queue_.front()), [this, self](beast::error_code ec, size_t) {
             if (ec) return finish();
-            queue_.pop_front();
+            queue_.pop();
             if (!queue_.empty()) write();
         });
     }
@@ -110,7 +144,7 @@ class TcpConn : public Conn, public std::enable_shared_from_this<TcpConn> {
     int id_;
     tcp::socket socket_;
     char buf_[4096];
-    std::deque<std::string> queue_;
+    OutQueue queue_;
     bool closed_ = false;
 };
 
@@ -138,7 +172,12 @@ class WsConn : public Conn, public std::enable_shared_from_this<WsConn> {
     }
     void send(const std::string& data) override {
         if (closed_) return;
-        queue_.push_back(data);
+        if (!queue_.push(data)) {
+            // No closing handshake: the peer does not read. The pending read and write end.
+            logOverflow(id_);
+            closed_ = true;
+            return drop();
+        }
         if (open_ && queue_.size() == 1) write();
     }
     void close() override {
@@ -177,7 +216,7 @@ class WsConn : public Conn, public std::enable_shared_from_this<WsConn> {
         ws_.async_write(net::buffer(queue_.front()), [this, self](beast::error_code ec, size_t) {
             writing_ = false;
             if (ec) return finish();
-            queue_.pop_front();
+            queue_.pop();
             if (closed_) {
                 ws_.async_close(websocket::close_code::normal, [this, self](beast::error_code) { drop(); });
                 return;
@@ -199,7 +238,7 @@ class WsConn : public Conn, public std::enable_shared_from_this<WsConn> {
     beast::flat_buffer rbuf_;
     http::request<http::string_body> req_;
     std::string target_;
-    std::deque<std::string> queue_;
+    OutQueue queue_;
     bool open_ = false;
     bool writing_ = false;
     bool closed_ = false;

@@ -43,6 +43,11 @@ class RoomNet {
     // Closes every connection and listener and joins the thread (no callbacks afterwards).
     void stop();
 
+    // Output a connection may hold back (each message counted with kQueuedMessageCost on top of
+    // its bytes); a peer that lets more pile up, not reading, is dropped.
+    static constexpr size_t kMaxQueuedBytes = 4u << 20;
+    static constexpr size_t kQueuedMessageCost = 64;
+
     // Network thread only.
     void send(int conn, const std::string& data);
     void close(int conn);

@@ -1,9 +1,12 @@
 // The endpoints of the stand-in: user service, game service and mahjong matching.
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <ctime>
 #include <functional>
 #include <random>
+
+#include <openssl/crypto.h>
 
 #include "engine/Base64.h"
 #include "tools/service/ServiceState.h"
@@ -14,6 +17,8 @@ using testservers::Reply;
 using testservers::Request;
 
 namespace {
+
+constexpr const char* kInternalRooms = "/internal/rooms/";
 
 Reply fail(int status, const char* what) {
     return Reply::json(std::string("{\"error\":\"") + what + "\"}", status);
@@ -51,9 +56,10 @@ void writeProducts(Json& j) {
     j.w.EndArray();
 }
 
-Reply userReply(const UserRecord& u, const std::string& token, bool startSession) {
+Reply userReply(const UserRecord& u, const std::string& token, bool startSession,
+                const std::string& password = "") {
     Json j;
-    writeUser(j.w, u, token);
+    writeUser(j.w, u, token, password);
     Reply r = j.reply();
     if (startSession)
         r.setCookies.push_back(std::string(kSessionCookie) + "=" + token + "; Path=/; HttpOnly");
@@ -68,6 +74,16 @@ const std::string* field(const Request& r, const char* name) {
 bool intField(const Request& r, const char* name, int64_t& out) {
     const std::string* v = field(r, name);
     return v && parseInt(*v, out);
+}
+
+// Ids of zones, modules, products, activities, rooms and users are int for the app.
+bool idText(const std::string& text, int64_t& out) {
+    return parseInt(text, out) && out >= INT32_MIN && out <= INT32_MAX;
+}
+
+bool idField(const Request& r, const char* name, int64_t& out) {
+    const std::string* v = field(r, name);
+    return v && idText(*v, out);
 }
 
 bool phoneNumber(const std::string& s) {
@@ -118,11 +134,13 @@ void ServiceStandIn::State::routes() {
         std::string password;
         if (!name || name->empty() || !encoded || !type) return fail(400, "missing field");
         if (*type != std::to_string(kTypeAccount) || !engine::base64::decode(*encoded, &password) ||
-            password.empty())
+            password.empty() || !validUtf8(*name))
             return fail(400, "malformed field");
         for (const auto& [id, u] : users)
             if (u.name == *name) return fail(409, "name taken");
-        UserRecord& u = newUser(kTypeAccount, *name);
+        UserRecord* made = newUser(kTypeAccount, *name);
+        if (!made) return fail(503, "no more users");
+        UserRecord& u = *made;
         u.salt = randomToken(8);
         u.passwordHash = hashPassword(u.salt, password);
         std::string token = newSession(u.id);
@@ -130,6 +148,8 @@ void ServiceStandIn::State::routes() {
         return userReply(u, token, true);
     });
 
+    // A guest gets a random password with its first login; the reply carries it for the app to
+    // keep. A guest of an older state file (its password was its name) gets one at its next login.
     open("POST", "/rest/UserService/login_guest", [this](const Request& r) {
         const std::string* name = field(r, "username");
         const std::string* password = field(r, "password");
@@ -138,13 +158,23 @@ void ServiceStandIn::State::routes() {
         if (!name->empty()) {
             for (auto& [id, u] : users)
                 if (u.type == kTypeGuest && u.name == *name) found = &u;
-            // a guest's password is its name
-            if (found && *password != found->name) return fail(422, "wrong password");
+            if (found) {
+                const bool older = found->passwordHash.empty();
+                if (older ? *password != found->name
+                          : hashPassword(found->salt, *password) != found->passwordHash)
+                    return fail(422, "wrong password");
+            }
         }
-        UserRecord& u = found ? *found : newUser(kTypeGuest, "");
-        std::string token = newSession(u.id);
+        if (!found && !(found = newUser(kTypeGuest, ""))) return fail(503, "no more users");
+        std::string secret = *password;
+        if (found->passwordHash.empty()) {
+            secret = randomToken(16);
+            found->salt = randomToken(8);
+            found->passwordHash = hashPassword(found->salt, secret);
+        }
+        std::string token = newSession(found->id);
         save();
-        return userReply(u, token, true);
+        return userReply(*found, token, true, secret);
     });
 
     open("POST", "/rest/UserService/login", [this](const Request& r) {
@@ -172,7 +202,8 @@ void ServiceStandIn::State::routes() {
         for (auto& [id, u] : users)
             if (u.third == key || (type == kTypeWeixin && u.weixin == *token)) found = &u;
         if (!found) {
-            found = &newUser(static_cast<int>(type), "");
+            found = newUser(static_cast<int>(type), "");
+            if (!found) return fail(503, "no more users");
             found->name = (type == kTypeWeixin ? "weixin" : "baidu") + std::to_string(found->id);
             found->third = key;
             if (type == kTypeWeixin) found->weixin = *token;
@@ -186,15 +217,19 @@ void ServiceStandIn::State::routes() {
         const std::string* mobile = field(r, "mobile");
         if (!mobile) return fail(400, "missing field");
         if (!phoneNumber(*mobile)) return fail(400, "malformed field");
-        smsSent[*mobile] = options.smsCode;
+        smsSent[*mobile] = {options.smsCode, 0};
         return Reply::json("{}");
     });
 
-    // 433: no code was sent to the number; 431: a wrong code. A used code is spent.
+    // 433: no code was sent to the number; 431: a wrong code. A used code is spent, and so is a
+    // code after three wrong tries.
     auto checkCode = [this](const std::string& mobile, const std::string& code) -> int {
         auto it = smsSent.find(mobile);
         if (it == smsSent.end()) return 433;
-        if (it->second != code) return 431;
+        if (it->second.code != code) {
+            if (++it->second.wrong >= 3) smsSent.erase(it);
+            return 431;
+        }
         smsSent.erase(it);
         return 200;
     };
@@ -210,7 +245,8 @@ void ServiceStandIn::State::routes() {
         for (auto& [id, u] : users)
             if (u.phone == *mobile) found = &u;
         if (!found) {
-            found = &newUser(kTypePhone, *mobile);
+            found = newUser(kTypePhone, *mobile);
+            if (!found) return fail(503, "no more users");
             found->phone = *mobile;
         }
         std::string token = newSession(found->id);
@@ -275,7 +311,7 @@ void ServiceStandIn::State::routes() {
          [this](const Request& r, UserRecord& u, const std::string&) {
              const std::string* name = field(r, "realName");
              if (!name) return fail(400, "missing field");
-             if (name->empty() || name->size() > 48) return fail(400, "malformed field");
+             if (name->empty() || name->size() > 48 || !validUtf8(*name)) return fail(400, "malformed field");
              u.realName = *name;
              save();
              return Reply::json("{}");
@@ -377,7 +413,8 @@ void ServiceStandIn::State::routes() {
                 sum = u.score;
             } else {
                 for (const auto& h : u.history)
-                    if (h.at >= since) sum += h.value;
+                    if (h.at >= since && __builtin_add_overflow(sum, h.value, &sum))
+                        sum = h.value < 0 ? INT64_MIN : INT64_MAX;
             }
             rows.push_back({sum, &u});
         }
@@ -472,7 +509,7 @@ void ServiceStandIn::State::routes() {
     user("GET", "/rest/GameService/zones", [writeZones](const Request& r, UserRecord&, const std::string&) {
         int64_t module = 0;
         if (!field(r, "appId")) return fail(400, "missing field");
-        if (!intField(r, "appId", module)) return fail(400, "malformed field");
+        if (!idField(r, "appId", module)) return fail(400, "malformed field");
         bool known = false;
         for (const auto& m : kModules) known = known || m.id == module;
         if (!known) return fail(404, "no such module");
@@ -484,8 +521,8 @@ void ServiceStandIn::State::routes() {
     user("GET", "/rest/GameService/zone_address", [this](const Request& r, UserRecord&, const std::string&) {
         int64_t id = 0;
         if (!field(r, "id")) return fail(400, "missing field");
-        if (!intField(r, "id", id)) return fail(400, "malformed field");
-        const ZoneInfo* z = zone(static_cast<int>(id));
+        if (!idField(r, "id", id)) return fail(400, "malformed field");
+        const ZoneInfo* z = zone(id);
         if (!z) return fail(404, "no such zone");
         std::string url = zoneAddress(*z);
         if (url.empty()) return fail(404, "the zone has no server");
@@ -501,12 +538,13 @@ void ServiceStandIn::State::routes() {
         const std::string* type = field(r, "itemType");
         const std::string* pay = field(r, "payType");
         if (!field(r, "itemId") || !type || !pay) return fail(400, "missing field");
-        if (!intField(r, "itemId", item) || *type != "product") return fail(400, "malformed field");
+        if (!idField(r, "itemId", item) || *type != "product") return fail(400, "malformed field");
         if (*pay != kPayment) return fail(400, "unknown payment type");
         const ProductInfo* product = nullptr;
         for (const auto& p : kProducts)
             if (p.id == item) product = &p;
         if (!product) return fail(404, "no such product");
+        if (nextOrder == INT64_MAX) return fail(503, "no more order numbers");
         std::string number = "D" + std::to_string(nextOrder++);
         orders[number] = {u.id, product->id, false};
         save();
@@ -527,9 +565,10 @@ void ServiceStandIn::State::routes() {
         if (it == orders.end() || it->second.user != u.id) return fail(404, "no such order");
         if (*receipt != "desktop:" + *number) return fail(422, "receipt refused");
         if (it->second.paid) return fail(409, "already paid");
-        it->second.paid = true;
         for (const auto& p : kProducts)
-            if (p.id == it->second.product) addScore(u, p.quantity, p.title);
+            if (p.id == it->second.product && !addScore(u, p.quantity, p.title))
+                return fail(409, "the coins would overflow");
+        it->second.paid = true;
         save();
         Json j;
         j.w.StartObject();
@@ -542,7 +581,7 @@ void ServiceStandIn::State::routes() {
         int64_t day = today();
         int gift = giftDayOf(u, day);
         if (gift == 0) return fail(409, "already claimed today");
-        addScore(u, kDailyGifts[gift - 1], "Daily gift");
+        if (!addScore(u, kDailyGifts[gift - 1], "Daily gift")) return fail(409, "the coins would overflow");
         u.giftClaimDay = day;
         u.giftRun = gift;
         save();
@@ -614,7 +653,9 @@ void ServiceStandIn::State::routes() {
         if (!field(r, "score")) return fail(400, "missing field");
         if (!intField(r, "score", value)) return fail(400, "malformed field");
         const std::string* name = field(r, "name");
-        addScore(u, value, name && !name->empty() ? *name : "Game");
+        if (name && !validUtf8(*name)) return fail(400, "malformed field");
+        if (!addScore(u, value, name && !name->empty() ? *name : "Game"))
+            return fail(409, "the coins would overflow");
         save();
         Json j;
         j.w.StartObject();
@@ -626,10 +667,17 @@ void ServiceStandIn::State::routes() {
     user("POST", "/rest/GameService/room", [this](const Request& r, UserRecord& u, const std::string&) {
         int64_t zoneId = 0;
         if (!field(r, "zoneId")) return fail(400, "missing field");
-        if (!intField(r, "zoneId", zoneId)) return fail(400, "malformed field");
-        const ZoneInfo* z = zone(static_cast<int>(zoneId));
+        if (!idField(r, "zoneId", zoneId)) return fail(400, "malformed field");
+        const ZoneInfo* z = zone(zoneId);
         if (!z) return fail(404, "no such zone");
-        FriendRoom room{nextRoom++, u.id, 1, z->id, z->type};
+        if (nextRoom > kMaxId) return fail(503, "no more rooms");
+        FriendRoom room;
+        room.id = static_cast<int>(nextRoom++);
+        room.owner = u.id;
+        room.members = 1;
+        room.memberIds = {u.id};
+        room.zoneId = z->id;
+        room.zoneType = z->type;
         rooms[room.id] = room;
         save();
         Json j;
@@ -646,7 +694,7 @@ void ServiceStandIn::State::routes() {
     user("GET", "/rest/GameService/rooms", [this](const Request& r, UserRecord&, const std::string&) {
         int64_t zoneId = 0;
         if (!field(r, "zoneId")) return fail(400, "missing field");
-        if (!intField(r, "zoneId", zoneId)) return fail(400, "malformed field");
+        if (!idField(r, "zoneId", zoneId)) return fail(400, "malformed field");
         Json j;
         j.w.StartArray();
         for (const auto& [id, room] : rooms) {
@@ -698,7 +746,7 @@ void ServiceStandIn::State::routes() {
             rest = rest.substr(0, slash);
         }
         int64_t id = 0;
-        if (!parseInt(rest, id)) return fail(400, "malformed activity id");
+        if (!idText(rest, id)) return fail(400, "malformed activity id");
         const ActivityInfo* activity = nullptr;
         for (const auto& a : kActivities)
             if (a.id == id) activity = &a;
@@ -708,12 +756,16 @@ void ServiceStandIn::State::routes() {
             u.spinDay = day;
             u.spinsUsed = 0;
         }
+        // The reward of the next spin is drawn ahead, for the wheel to show where it stops.
+        auto draw = [&u] {
+            std::random_device rd;
+            u.pendingReward = u.spinsUsed < kSpinsPerDay ? kRewards[rd() % 6].id : 0;
+        };
         Json j;
         if (id == kTurntableId && rewards) {
             int left = kSpinsPerDay - u.spinsUsed;
             if (left > 0 && u.pendingReward == 0) {
-                std::random_device rd;
-                u.pendingReward = kRewards[rd() % 6].id;
+                draw();
                 save();
             }
             j.w.StartObject();
@@ -756,14 +808,15 @@ void ServiceStandIn::State::routes() {
             return j.reply();
         }
         if (id == kTurntableId) {
+            // The spin pays the reward drawn for it (drawing one when the wheel was never asked)
+            // and draws the next, so a reload served before it still finds one.
             if (u.spinsUsed >= kSpinsPerDay) return fail(409, "no spins left today");
-            if (u.pendingReward == 0) return fail(409, "no reward drawn");
+            if (u.pendingReward == 0) draw();
             for (const auto& rw : kRewards)
-                if (rw.id == u.pendingReward) {
-                    addScore(u, rw.coins, std::string("Turntable: ") + rw.title);
-                }
-            u.pendingReward = 0;
+                if (rw.id == u.pendingReward && !addScore(u, rw.coins, std::string("Turntable: ") + rw.title))
+                    return fail(409, "the coins would overflow");
             u.spinsUsed += 1;
+            draw();
             save();
             j.w.StartObject();
             j.num("score", u.score);
@@ -773,8 +826,8 @@ void ServiceStandIn::State::routes() {
         // the report of a done activity pays once
         bool done = std::find(u.doneActivities.begin(), u.doneActivities.end(), id) != u.doneActivities.end();
         if (!done) {
+            if (!addScore(u, activity->coins, activity->title)) return fail(409, "the coins would overflow");
             u.doneActivities.push_back(static_cast<int>(id));
-            addScore(u, activity->coins, activity->title);
             save();
         }
         j.w.StartObject();
@@ -785,17 +838,20 @@ void ServiceStandIn::State::routes() {
         j.w.EndObject();
         return j.reply();
     };
-    auto roomRoute = [this](const Request& r, UserRecord&) -> Reply {
+    auto roomRoute = [this](const Request& r, UserRecord& u) -> Reply {
         if (r.method != "POST") return fail(405, "method not allowed");
         int64_t id = 0;
-        if (!parseInt(r.path.substr(std::string("/rest/GameService/room/").size()), id))
+        if (!idText(r.path.substr(std::string("/rest/GameService/room/").size()), id))
             return fail(400, "malformed room id");
         auto it = rooms.find(static_cast<int>(id));
         if (it == rooms.end()) return fail(404, "no such room");
         const ZoneInfo* z = zone(it->second.zoneId);
         if (!z) return fail(404, "no such zone");
-        it->second.members += 1;
-        save();
+        // a member who comes again is counted once
+        if (it->second.memberIds.insert(u.id).second && it->second.members < INT32_MAX) {
+            it->second.members += 1;
+            save();
+        }
         Json j;
         j.w.StartObject();
         j.str("address", zoneAddress(*z));
@@ -808,8 +864,61 @@ void ServiceStandIn::State::routes() {
         return j.reply();
     };
 
-    server.setFallback([this, table, activityRoute, roomRoute](const Request& r) {
+    // Room servers of other processes: a player by id, coin changes and table chips, as the
+    // servers in this process reach them through ServiceStandIn. Only with the room key.
+    auto internalRoute = [this](const Request& r) -> Reply {
+        const std::string key = r.header("x-room-key");
+        if (options.roomKey.empty()) return fail(404, "not found");
+        if (key.size() != options.roomKey.size() ||
+            CRYPTO_memcmp(key.data(), options.roomKey.data(), key.size()) != 0)
+            return fail(403, "wrong room key");
+        const std::string what = r.path.substr(std::string(kInternalRooms).size());
+        if (what == "release" && r.method == "POST") {
+            const int n = returnTableChips();
+            if (n > 0) save();
+            Json j;
+            j.w.StartObject();
+            j.num("users", n);
+            j.w.EndObject();
+            return j.reply();
+        }
+        const bool get = r.method == "GET";
+        if ((what == "user") != get || (what != "user" && what != "coins" && what != "chips"))
+            return fail(404, "not found");
+        int64_t id = 0;
+        if (!field(r, "id")) return fail(400, "missing field");
+        if (!idField(r, "id", id)) return fail(400, "malformed field");
+        auto found = users.find(id);
+        if (found == users.end()) return fail(404, "no such user");
+        UserRecord& u = found->second;
+        if (get) return userReply(u, "", false);
+        const std::string* name = field(r, "name");
+        if (!name || name->empty()) return fail(400, "missing field");
+        if (!validUtf8(*name) || name->size() > 48) return fail(400, "malformed field");
+        if (what == "coins") {
+            int64_t delta = 0;
+            if (!field(r, "delta")) return fail(400, "missing field");
+            if (!intField(r, "delta", delta)) return fail(400, "malformed field");
+            if (!addScore(u, delta, *name)) return fail(409, "the coins would overflow");
+        } else {
+            int64_t toTable = 0, won = 0;
+            if (!field(r, "toTable") || !field(r, "won")) return fail(400, "missing field");
+            if (!intField(r, "toTable", toTable) || !intField(r, "won", won))
+                return fail(400, "malformed field");
+            if (!moveChips(u, toTable, won, *name)) return fail(409, "refused");
+        }
+        save();
+        Json j;
+        j.w.StartObject();
+        j.num("score", u.score);
+        j.num("tableChips", u.tableChips);
+        j.w.EndObject();
+        return j.reply();
+    };
+
+    server.setFallback([this, table, activityRoute, roomRoute, internalRoute](const Request& r) {
         std::lock_guard<std::mutex> lock(mutex);
+        if (r.path.rfind(kInternalRooms, 0) == 0) return internalRoute(r);
         auto it = table->find({r.method, r.path});
         if (it != table->end()) return it->second(r);
         bool activity = r.path.rfind("/rest/GameService/activity/", 0) == 0;

@@ -22,6 +22,9 @@ struct ServiceOptions {
     std::string ddzAddress;     // "socket://HOST:PORT" or "ws://HOST:PORT"
     std::string ddzWsAddress;   // the wild-card tables' address
     std::string holdemAddress;  // "ws://HOST:PORT/..."
+    // The key room servers in other processes give to the internal routes under "/internal/rooms/"
+    // (header "X-Room-Key"); empty: those routes do not exist.
+    std::string roomKey;
 };
 
 // What a room server needs to know of a player.
@@ -33,6 +36,14 @@ struct ServiceUser {
     int gender = 0;
     std::string avatar;
     int64_t wins = 0, runs = 0, games = 0;
+};
+
+// A zone of the catalogue: what a game there costs and who may play.
+struct ServiceZone {
+    int id = 0;
+    int module = 0;
+    int type = 0;
+    int64_t minScore = 0, maxScore = 0, betScore = 0, ticketScore = 0, maxLoseScore = 0;
 };
 
 class ServiceStandIn {
@@ -56,8 +67,20 @@ class ServiceStandIn {
     std::optional<ServiceUser> userBySession(const std::string& token) const;
     std::optional<ServiceUser> userById(int64_t id) const;
     // Adds delta to the player's coins (never below 0) and records it in the score history under
-    // the name; the new coins in *after. False for an unknown player.
+    // the name; the new coins in *after. False for an unknown player, and when the coins would
+    // pass the int64 limit (nothing changes then).
     bool changeCoins(int64_t userId, int64_t delta, const std::string& name, int64_t* after = nullptr);
+    // Chips at a hold'em table, kept with the coins: won (a hand's result, may be negative) changes
+    // the chips held at tables, then toTable moves coins to them (a buy-in; refused when the coins
+    // are short) or, when negative, gives up to that many held chips back to the coins. The coins'
+    // changes go into the score history under the name. False, with nothing changed, for an
+    // unknown player or a refused move.
+    bool moveChips(int64_t userId, int64_t toTable, int64_t won, const std::string& name);
+    // Gives all chips held at tables back to the coins (the start does it too, for chips left
+    // there when the service stopped); the number of players they came back to.
+    int returnTableChips();
+    // The zone of that id in the catalogue.
+    std::optional<ServiceZone> zoneById(int id) const;
     // A played game for the counts of the user centre.
     bool countGame(int64_t userId, bool won);
 

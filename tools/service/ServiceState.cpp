@@ -7,7 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -96,19 +98,49 @@ std::string hashPassword(const std::string& salt, const std::string& password) {
 }
 
 bool parseInt(const std::string& text, int64_t& out) {
-    if (text.empty() || text.size() > 19) return false;
-    size_t i = text[0] == '-' ? 1 : 0;
+    const bool negative = !text.empty() && text[0] == '-';
+    size_t i = negative ? 1 : 0;
     if (i == text.size()) return false;
+    // accumulated as a negative number, which reaches INT64_MIN
     int64_t v = 0;
     for (; i < text.size(); ++i) {
         if (text[i] < '0' || text[i] > '9') return false;
-        v = v * 10 + (text[i] - '0');
+        if (__builtin_mul_overflow(v, 10, &v) || __builtin_sub_overflow(v, text[i] - '0', &v)) return false;
     }
-    out = text[0] == '-' ? -v : v;
+    if (!negative && v == INT64_MIN) return false;
+    out = negative ? v : -v;
     return true;
 }
 
-void writeUser(JsonWriter& w, const UserRecord& u, const std::string& token) {
+bool validUtf8(const std::string& text) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* end = p + text.size();
+    while (p < end) {
+        const unsigned c = *p++;
+        if (c < 0x80) continue;
+        int more = 0;
+        unsigned cp = 0, least = 0;
+        if ((c & 0xE0) == 0xC0) {
+            more = 1, cp = c & 0x1F, least = 0x80;
+        } else if ((c & 0xF0) == 0xE0) {
+            more = 2, cp = c & 0x0F, least = 0x800;
+        } else if ((c & 0xF8) == 0xF0) {
+            more = 3, cp = c & 0x07, least = 0x10000;
+        } else {
+            return false;
+        }
+        if (end - p < more) return false;
+        for (int k = 0; k < more; ++k, ++p) {
+            if ((*p & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (*p & 0x3F);
+        }
+        // no overlong forms, surrogates or code points past U+10FFFF
+        if (cp < least || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) return false;
+    }
+    return true;
+}
+
+void writeUser(JsonWriter& w, const UserRecord& u, const std::string& token, const std::string& password) {
     w.StartObject();
     w.Key("id");
     w.Int64(u.id);
@@ -136,6 +168,10 @@ void writeUser(JsonWriter& w, const UserRecord& u, const std::string& token) {
     w.Int(u.type);
     w.Key("avatar");
     w.String(u.avatar.c_str());
+    if (!password.empty()) {
+        w.Key("password");
+        w.String(password.c_str());
+    }
     w.EndObject();
 }
 
@@ -171,14 +207,15 @@ UserRecord* ServiceStandIn::State::sessionUser(const testservers::Request& r) {
     return u == users.end() ? nullptr : &u->second;
 }
 
-UserRecord& ServiceStandIn::State::newUser(int type, const std::string& name) {
+UserRecord* ServiceStandIn::State::newUser(int type, const std::string& name) {
+    if (nextUser > kMaxId) return nullptr;
     UserRecord u;
     u.id = nextUser++;
     u.type = type;
     u.name = name.empty() ? "guest" + std::to_string(u.id) : name;
     u.realName = (type == kTypeGuest ? "Guest" : "Player") + std::to_string(u.id);
     u.score = options.startCoins;
-    return users[u.id] = u;
+    return &(users[u.id] = u);
 }
 
 std::string ServiceStandIn::State::newSession(int64_t user) {
@@ -187,15 +224,64 @@ std::string ServiceStandIn::State::newSession(int64_t user) {
     return token;
 }
 
-void ServiceStandIn::State::addScore(UserRecord& u, int64_t delta, const std::string& name) {
-    int64_t before = u.score;
-    u.score = delta < 0 && u.score < -delta ? 0 : u.score + delta;
-    u.history.push_back({static_cast<int64_t>(std::time(nullptr)), name, u.score - before});
+namespace {
+
+void recordChange(UserRecord& u, int64_t change, const std::string& name) {
+    u.history.push_back({static_cast<int64_t>(std::time(nullptr)), name, change});
     // the user centre pages through the latest entries
     if (u.history.size() > 200) u.history.erase(u.history.begin(), u.history.begin() + 100);
 }
 
-const ZoneInfo* ServiceStandIn::State::zone(int id) const {
+}  // namespace
+
+bool ServiceStandIn::State::addScore(UserRecord& u, int64_t delta, const std::string& name) {
+    int64_t after = 0;
+    if (__builtin_add_overflow(u.score, delta, &after)) return false;
+    if (after < 0) after = 0;
+    const int64_t change = after - u.score;  // both lie in 0..INT64_MAX
+    u.score = after;
+    recordChange(u, change, name);
+    return true;
+}
+
+bool ServiceStandIn::State::moveChips(UserRecord& u, int64_t toTable, int64_t won, const std::string& name) {
+    int64_t held = 0;
+    if (__builtin_add_overflow(u.tableChips, won, &held)) return false;
+    held = std::max<int64_t>(held, 0);  // a loss beyond what is recorded
+    int64_t coins = u.score;
+    if (toTable > 0) {
+        if (coins < toTable || __builtin_add_overflow(held, toTable, &held)) return false;
+        coins -= toTable;
+    } else if (toTable < 0) {
+        const int64_t back = toTable == INT64_MIN ? held : std::min(-toTable, held);
+        if (__builtin_add_overflow(coins, back, &coins)) return false;
+        held -= back;
+    }
+    u.tableChips = held;
+    if (coins != u.score) {
+        const int64_t change = coins - u.score;
+        u.score = coins;
+        recordChange(u, change, name);
+    }
+    return true;
+}
+
+int ServiceStandIn::State::returnTableChips() {
+    int n = 0;
+    for (auto& [id, u] : users) {
+        if (u.tableChips <= 0) continue;
+        if (!addScore(u, u.tableChips, "Chips back from a table")) {
+            std::fprintf(stderr, "service: the table chips of user %lld do not fit the coins\n",
+                         static_cast<long long>(id));
+            continue;
+        }
+        u.tableChips = 0;
+        ++n;
+    }
+    return n;
+}
+
+const ZoneInfo* ServiceStandIn::State::zone(int64_t id) const {
     for (const auto& z : kZones)
         if (z.id == id) return &z;
     return nullptr;
@@ -219,9 +305,9 @@ void ServiceStandIn::State::save() const {
     w.Key("nextUser");
     w.Int64(nextUser);
     w.Key("nextOrder");
-    w.Int(nextOrder);
+    w.Int64(nextOrder);
     w.Key("nextRoom");
-    w.Int(nextRoom);
+    w.Int64(nextRoom);
     w.Key("users");
     w.StartArray();
     for (const auto& [id, u] : users) {
@@ -245,6 +331,7 @@ void ServiceStandIn::State::save() const {
         str("third", u.third);
         num("gender", u.gender);
         num("score", u.score);
+        num("tableChips", u.tableChips);
         num("count1", u.count1);
         num("count2", u.count2);
         num("count3", u.count3);
@@ -298,6 +385,9 @@ void ServiceStandIn::State::save() const {
         w.Int(r.members);
         w.Int(r.zoneId);
         w.Int(r.zoneType);
+        w.StartArray();
+        for (int64_t m : r.memberIds) w.Int64(m);
+        w.EndArray();
         w.EndArray();
     }
     w.EndArray();
@@ -331,82 +421,171 @@ void ServiceStandIn::State::save() const {
     }
 }
 
+namespace {
+
+// Reads the state file's members; a value that is there but not what it must be refuses the
+// whole file, naming the member.
+class StateReader {
+  public:
+    explicit StateReader(const std::string& file) : file_(file) {}
+
+    [[noreturn]] void refuse(const std::string& field, const std::string& what) const {
+        throw std::runtime_error("service: the state file " + file_ + ": " + field + " " + what);
+    }
+    int64_t number(const rapidjson::Value& v, const std::string& field, int64_t lo, int64_t hi) const {
+        if (!v.IsInt64() || v.GetInt64() < lo || v.GetInt64() > hi)
+            refuse(field, "is not an integer from " + std::to_string(lo) + " to " + std::to_string(hi));
+        return v.GetInt64();
+    }
+    // A missing member gives the fallback.
+    int64_t number(const rapidjson::Value& o, const char* key, const std::string& where, int64_t lo,
+                   int64_t hi, int64_t fallback) const {
+        auto it = o.FindMember(key);
+        return it == o.MemberEnd() ? fallback : number(it->value, where + key, lo, hi);
+    }
+    std::string text(const rapidjson::Value& o, const char* key, const std::string& where) const {
+        auto it = o.FindMember(key);
+        if (it == o.MemberEnd()) return "";
+        if (!it->value.IsString()) refuse(where + key, "is not a text");
+        std::string v(it->value.GetString(), it->value.GetStringLength());
+        if (!validUtf8(v)) refuse(where + key, "is not UTF-8");
+        return v;
+    }
+    const rapidjson::Value* member(const rapidjson::Value& o, const char* key, const std::string& where,
+                                   bool array) const {
+        auto it = o.FindMember(key);
+        if (it == o.MemberEnd()) return nullptr;
+        if (array ? !it->value.IsArray() : !it->value.IsObject())
+            refuse(where + key, array ? "is not an array" : "is not an object");
+        return &it->value;
+    }
+
+  private:
+    const std::string& file_;
+};
+
+std::string at(const std::string& list, size_t i) {
+    return list + "[" + std::to_string(i) + "]";
+}
+
+}  // namespace
+
 void ServiceStandIn::State::load() {
     if (options.stateFile.empty()) return;
     std::ifstream in(options.stateFile, std::ios::binary);
     if (!in) return;  // a first start
     std::stringstream ss;
     ss << in.rdbuf();
+    const std::string content = ss.str();
     rapidjson::Document d;
-    d.Parse(ss.str().c_str());
+    d.Parse(content.c_str(), content.size());
     if (d.HasParseError() || !d.IsObject())
         throw std::runtime_error("service: the state file " + options.stateFile + " is not a state file");
-    auto i64 = [](const rapidjson::Value& o, const char* k, int64_t def = 0) -> int64_t {
-        auto it = o.FindMember(k);
-        return it != o.MemberEnd() && it->value.IsInt64() ? it->value.GetInt64() : def;
-    };
-    auto str = [](const rapidjson::Value& o, const char* k) -> std::string {
-        auto it = o.FindMember(k);
-        return it != o.MemberEnd() && it->value.IsString() ? it->value.GetString() : "";
-    };
-    nextUser = i64(d, "nextUser", 1001);
-    nextOrder = static_cast<int>(i64(d, "nextOrder", 1));
-    nextRoom = static_cast<int>(i64(d, "nextRoom", 1001));
-    if (d.HasMember("users") && d["users"].IsArray()) {
-        for (const auto& v : d["users"].GetArray()) {
-            if (!v.IsObject()) continue;
+    const StateReader r(options.stateFile);
+    constexpr int64_t kMax = INT64_MAX;
+    nextUser = r.number(d, "nextUser", "", 1, kMaxId + 1, 1001);
+    nextOrder = r.number(d, "nextOrder", "", 1, kMax, 1);
+    nextRoom = r.number(d, "nextRoom", "", 1, kMaxId + 1, 1001);
+    if (const rapidjson::Value* list = r.member(d, "users", "", true)) {
+        size_t i = 0;
+        for (const auto& v : list->GetArray()) {
+            const std::string where = at("users", i++) + ".";
+            if (!v.IsObject()) r.refuse(where.substr(0, where.size() - 1), "is not an object");
             UserRecord u;
-            u.id = i64(v, "id");
-            u.type = static_cast<int>(i64(v, "type", kTypeGuest));
-            u.name = str(v, "name");
-            u.realName = str(v, "realName");
-            u.salt = str(v, "salt");
-            u.passwordHash = str(v, "passwordHash");
-            u.phone = str(v, "phone");
-            u.weixin = str(v, "weixin");
-            u.third = str(v, "third");
-            u.gender = static_cast<int>(i64(v, "gender"));
-            u.score = i64(v, "score");
-            u.count1 = i64(v, "count1");
-            u.count2 = i64(v, "count2");
-            u.count3 = i64(v, "count3");
-            u.avatar = str(v, "avatar");
-            u.giftClaimDay = i64(v, "giftClaimDay", -2);
-            u.giftRun = static_cast<int>(i64(v, "giftRun"));
-            u.spinDay = i64(v, "spinDay", -1);
-            u.spinsUsed = static_cast<int>(i64(v, "spinsUsed"));
-            u.pendingReward = static_cast<int>(i64(v, "pendingReward"));
-            if (v.HasMember("doneActivities") && v["doneActivities"].IsArray())
-                for (const auto& a : v["doneActivities"].GetArray())
-                    if (a.IsInt()) u.doneActivities.push_back(a.GetInt());
-            if (v.HasMember("history") && v["history"].IsArray())
-                for (const auto& h : v["history"].GetArray())
-                    if (h.IsArray() && h.Size() == 3 && h[0].IsInt64() && h[1].IsString() && h[2].IsInt64())
-                        u.history.push_back({h[0].GetInt64(), h[1].GetString(), h[2].GetInt64()});
-            if (u.id > 0) users[u.id] = u;
+            if (!v.HasMember("id")) r.refuse(where + "id", "is missing");
+            u.id = r.number(v, "id", where, 1, kMaxId, 0);
+            const int64_t type = r.number(v, "type", where, 0, INT32_MAX, kTypeGuest);
+            if (type != kTypeAccount && type != kTypeWeixin && type != kTypePhone && type != kTypeGuest &&
+                type != kTypeBaidu)
+                r.refuse(where + "type", "is not an account type");
+            u.type = static_cast<int>(type);
+            u.name = r.text(v, "name", where);
+            u.realName = r.text(v, "realName", where);
+            u.salt = r.text(v, "salt", where);
+            u.passwordHash = r.text(v, "passwordHash", where);
+            u.phone = r.text(v, "phone", where);
+            u.weixin = r.text(v, "weixin", where);
+            u.third = r.text(v, "third", where);
+            u.gender = static_cast<int>(r.number(v, "gender", where, 0, 1, 0));
+            u.score = r.number(v, "score", where, 0, kMax, 0);
+            u.tableChips = r.number(v, "tableChips", where, 0, kMax, 0);
+            u.count1 = r.number(v, "count1", where, 0, kMax, 0);
+            u.count2 = r.number(v, "count2", where, 0, kMax, 0);
+            u.count3 = r.number(v, "count3", where, 0, kMax, 0);
+            u.avatar = r.text(v, "avatar", where);
+            u.giftClaimDay = r.number(v, "giftClaimDay", where, INT64_MIN, kMax, -2);
+            u.giftRun = static_cast<int>(r.number(v, "giftRun", where, 0, 7, 0));
+            u.spinDay = r.number(v, "spinDay", where, INT64_MIN, kMax, -1);
+            u.spinsUsed = static_cast<int>(r.number(v, "spinsUsed", where, 0, kSpinsPerDay, 0));
+            u.pendingReward = static_cast<int>(r.number(v, "pendingReward", where, 0, 6, 0));
+            if (const rapidjson::Value* done = r.member(v, "doneActivities", where, true)) {
+                size_t k = 0;
+                for (const auto& a : done->GetArray())
+                    u.doneActivities.push_back(
+                        static_cast<int>(r.number(a, at(where + "doneActivities", k++), 1, INT32_MAX)));
+            }
+            if (const rapidjson::Value* history = r.member(v, "history", where, true)) {
+                size_t k = 0;
+                for (const auto& h : history->GetArray()) {
+                    const std::string entry = at(where + "history", k++);
+                    if (!h.IsArray() || h.Size() != 3 || !h[1].IsString() || !validUtf8(h[1].GetString()))
+                        r.refuse(entry, "is not [time, name, value]");
+                    u.history.push_back({r.number(h[0], entry + "[0]", INT64_MIN, kMax), h[1].GetString(),
+                                         r.number(h[2], entry + "[2]", INT64_MIN, kMax)});
+                }
+            }
+            users[u.id] = u;
         }
     }
-    if (d.HasMember("sessions") && d["sessions"].IsObject())
-        for (const auto& m : d["sessions"].GetObject())
-            if (m.value.IsInt64() && users.count(m.value.GetInt64()))
-                sessions[m.name.GetString()] = m.value.GetInt64();
-    if (d.HasMember("orders") && d["orders"].IsObject())
-        for (const auto& m : d["orders"].GetObject()) {
+    if (const rapidjson::Value* map = r.member(d, "sessions", "", false))
+        for (const auto& m : map->GetObject()) {
+            const int64_t user = r.number(m.value, std::string("sessions.") + m.name.GetString(), 1, kMaxId);
+            if (users.count(user)) sessions[m.name.GetString()] = user;
+        }
+    if (const rapidjson::Value* map = r.member(d, "orders", "", false))
+        for (const auto& m : map->GetObject()) {
+            const std::string number = m.name.GetString();
+            const std::string where = "orders." + number;
             const auto& o = m.value;
-            if (o.IsArray() && o.Size() == 3 && o[0].IsInt64() && o[1].IsInt() && o[2].IsBool())
-                orders[m.name.GetString()] = {o[0].GetInt64(), o[1].GetInt(), o[2].GetBool()};
+            if (!o.IsArray() || o.Size() != 3 || !o[2].IsBool())
+                r.refuse(where, "is not [user, product, paid]");
+            orders[number] = {r.number(o[0], where + "[0]", 1, kMaxId),
+                              static_cast<int>(r.number(o[1], where + "[1]", 1, INT32_MAX)), o[2].GetBool()};
+            // new orders are numbered past every stored one
+            int64_t n = 0;
+            if (number.size() > 1 && number[0] == 'D' && parseInt(number.substr(1), n) && n >= nextOrder) {
+                if (n == kMax) r.refuse(where, "leaves no order number");
+                nextOrder = n + 1;
+            }
         }
-    if (d.HasMember("rooms") && d["rooms"].IsArray())
-        for (const auto& r : d["rooms"].GetArray()) {
-            if (!r.IsArray() || r.Size() != 5) continue;
-            bool ints = true;
-            for (const auto& x : r.GetArray()) ints = ints && x.IsInt64();
-            if (!ints) continue;
-            FriendRoom room{r[0].GetInt(), r[1].GetInt64(), r[2].GetInt(), r[3].GetInt(), r[4].GetInt()};
+    if (const rapidjson::Value* list = r.member(d, "rooms", "", true)) {
+        size_t i = 0;
+        for (const auto& v : list->GetArray()) {
+            const std::string where = at("rooms", i++);
+            if (!v.IsArray() || (v.Size() != 5 && v.Size() != 6))
+                r.refuse(where, "is not [id, owner, members, zone, zone type, member ids]");
+            FriendRoom room;
+            room.id = static_cast<int>(r.number(v[0], where + "[0]", 1, kMaxId));
+            room.owner = r.number(v[1], where + "[1]", 1, kMaxId);
+            room.members = static_cast<int>(r.number(v[2], where + "[2]", 0, INT32_MAX));
+            room.zoneId = static_cast<int>(r.number(v[3], where + "[3]", INT32_MIN, INT32_MAX));
+            room.zoneType = static_cast<int>(r.number(v[4], where + "[4]", INT32_MIN, INT32_MAX));
+            if (v.Size() == 6) {
+                if (!v[5].IsArray()) r.refuse(where + "[5]", "is not an array");
+                size_t k = 0;
+                for (const auto& m : v[5].GetArray())
+                    room.memberIds.insert(r.number(m, at(where + "[5]", k++), 1, kMaxId));
+            } else {
+                room.memberIds.insert(room.owner);
+            }
             rooms[room.id] = room;
+            if (room.id >= nextRoom) nextRoom = room.id + 1;
         }
+    }
     for (const auto& [id, u] : users)
         if (id >= nextUser) nextUser = id + 1;
+    // chips left at tables when the service stopped go back to the coins
+    if (returnTableChips() > 0) save();
 }
 
 ServiceStandIn::ServiceStandIn(ServiceOptions options) : state_(std::make_unique<State>(options)) {
@@ -464,19 +643,49 @@ std::optional<ServiceUser> ServiceStandIn::userById(int64_t id) const {
 bool ServiceStandIn::changeCoins(int64_t userId, int64_t delta, const std::string& name, int64_t* after) {
     std::lock_guard<std::mutex> lock(state_->mutex);
     auto u = state_->users.find(userId);
-    if (u == state_->users.end()) return false;
-    state_->addScore(u->second, delta, name);
+    if (u == state_->users.end() || !state_->addScore(u->second, delta, name)) return false;
     if (after) *after = u->second.score;
     state_->save();
     return true;
+}
+
+bool ServiceStandIn::moveChips(int64_t userId, int64_t toTable, int64_t won, const std::string& name) {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    auto u = state_->users.find(userId);
+    if (u == state_->users.end() || !state_->moveChips(u->second, toTable, won, name)) return false;
+    state_->save();
+    return true;
+}
+
+int ServiceStandIn::returnTableChips() {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    const int n = state_->returnTableChips();
+    if (n > 0) state_->save();
+    return n;
+}
+
+std::optional<ServiceZone> ServiceStandIn::zoneById(int id) const {
+    const ZoneInfo* z = state_->zone(id);
+    if (!z) return std::nullopt;
+    ServiceZone out;
+    out.id = z->id;
+    out.module = z->module;
+    out.type = z->type;
+    out.minScore = z->minScore;
+    out.maxScore = z->maxScore;
+    out.betScore = z->betScore;
+    out.ticketScore = z->ticketScore;
+    out.maxLoseScore = z->maxLoseScore;
+    return out;
 }
 
 bool ServiceStandIn::countGame(int64_t userId, bool won) {
     std::lock_guard<std::mutex> lock(state_->mutex);
     auto u = state_->users.find(userId);
     if (u == state_->users.end()) return false;
-    u->second.count3 += 1;
-    if (won) u->second.count1 += 1;
+    // counts stop at the int64 limit
+    if (u->second.count3 < INT64_MAX) u->second.count3 += 1;
+    if (won && u->second.count1 < INT64_MAX) u->second.count1 += 1;
     state_->save();
     return true;
 }

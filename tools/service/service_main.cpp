@@ -1,4 +1,5 @@
-// Runs the game-service stand-in alone until SIGINT or SIGTERM; prints its address.
+// Runs the game-service stand-in alone until SIGINT or SIGTERM; prints its address. The
+// environment's GH_ROOM_KEY opens the internal routes to room servers that know it.
 #include <signal.h>
 
 #include <cstdio>
@@ -35,6 +36,8 @@ int main(int argc, char** argv) {
             return a == "--help" ? 0 : 2;
         }
     }
+    // Room servers of other processes (gh_rooms --service) give this key; none: no internal routes.
+    if (const char* key = std::getenv("GH_ROOM_KEY")) options.roomKey = key;
     sigset_t set;
     sigemptyset(&set);
     sigaddset(&set, SIGINT);

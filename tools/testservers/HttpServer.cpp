@@ -447,6 +447,18 @@ size_t HttpServer::releaseHeld() {
     return held.size();
 }
 
+size_t HttpServer::dropHeld() {
+    std::vector<std::shared_ptr<SessionBase>> held;
+    {
+        std::lock_guard<std::mutex> lock(impl_->recordMutex);
+        held.swap(impl_->held);
+    }
+    net::post(impl_->ioc, [held] {
+        for (auto& s : held) s->abort();
+    });
+    return held.size();
+}
+
 size_t HttpServer::heldCount() const {
     std::lock_guard<std::mutex> lock(impl_->recordMutex);
     return impl_->held.size();

@@ -37,7 +37,7 @@ struct Reply {
     std::vector<std::string> setCookies;  // Set-Cookie values
     bool startSession = false;            // also sets the server's session cookie
     double delay = 0;                     // seconds before the reply starts
-    bool hold = false;                    // waits for releaseHeld()
+    bool hold = false;                    // waits for releaseHeld() or dropHeld()
     bool reset = false;                   // drops the connection instead of answering
     // Announces the whole body but sends only this many bytes, then closes.
     size_t truncateAt = static_cast<size_t>(-1);
@@ -97,6 +97,8 @@ class HttpServer {
 
     // Sends every held reply; returns how many.
     size_t releaseHeld();
+    // Closes every held connection without a reply, as a peer that never answers; returns how many.
+    size_t dropHeld();
     size_t heldCount() const;
     bool waitForHeld(size_t n, double timeoutSeconds = 10) const;
 

@@ -49,13 +49,12 @@ bool decodeRoomFrames(RoomFrameReader& reader, uint64_t generation, const void* 
     });
 }
 
-std::string encodeRoomFrame(const protocol::RMessageWrapper& message) {
-    const size_t size = message.ByteSizeLong();
-    const int prefix = rawVarint32Size(static_cast<uint32_t>(size));
-    std::string frame(prefix + size, '\0');
-    uint8_t* out = reinterpret_cast<uint8_t*>(&frame[0]);
-    writeRawVarint32(static_cast<uint32_t>(size), out);
-    message.SerializePartialToArray(out + prefix, static_cast<int>(size));
+std::string encodeOutgoingFrame(const protocol::RMessageWrapper& message) {
+    std::string missing;
+    std::string frame = encodeRoomFrame(message, &missing);
+    if (frame.empty())
+        engine::logTag("error", "Room message %d incomplete, not sent: %s",
+                       static_cast<int>(message.messagetype()), missing.c_str());
     return frame;
 }
 
@@ -119,9 +118,9 @@ void NetworkManager::quitRoom() {
 void NetworkManager::sendRoom(protocol::RMessageWrapper* message) {
     if (!message) return;
     if (mode_ == "socket") {
-        const std::string frame = encodeRoomFrame(*message);
-        if (RoomSocket* socket = RoomSocket::current())
-            socket->sendRoom(reinterpret_cast<const uint8_t*>(frame.data()), frame.size());
+        const std::string frame = encodeOutgoingFrame(*message);
+        RoomSocket* socket = frame.empty() ? nullptr : RoomSocket::current();
+        if (socket) socket->sendRoom(reinterpret_cast<const uint8_t*>(frame.data()), frame.size());
     } else if (mode_ == "ws") {
         WebSocketManager::sharedWebSocketManager()->sendRoom(message);
         return;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "modules/ddz_classes/protocol/RoomFrameReader.h"
+#include "modules/ddz_classes/protocol/RoomFrameWriter.h"
 
 namespace protocol {
 class RMessageWrapper;
@@ -54,5 +55,5 @@ class NetworkManager {
 // Decodes every complete envelope of the bytes through the reader and queues it tagged with the
 // generation; false when the stream broke.
 bool decodeRoomFrames(RoomFrameReader& reader, uint64_t generation, const void* bytes, size_t length);
-// Serializes the envelope as one length-prefixed frame.
-std::string encodeRoomFrame(const protocol::RMessageWrapper& message);
+// The frame of an envelope to send; "" (and an error in the log) when it is incomplete.
+std::string encodeOutgoingFrame(const protocol::RMessageWrapper& message);

@@ -65,8 +65,9 @@ void WebSocketManager::quitRoom() {
 void WebSocketManager::sendRoom(protocol::RMessageWrapper* message) {
     if (!message) return;
     if (webSocket_) {
-        const std::string frame = encodeRoomFrame(*message);
-        webSocket_->send(reinterpret_cast<const unsigned char*>(frame.data()), frame.size());
+        const std::string frame = encodeOutgoingFrame(*message);
+        if (!frame.empty())
+            webSocket_->send(reinterpret_cast<const unsigned char*>(frame.data()), frame.size());
     }
     delete message;
 }

@@ -1,6 +1,6 @@
-// The JNI bridge in a real JVM (started here with -Xcheck:jni) that loaded libgamehall.so: the
-// start function it ran, the app's launch, both directions, text conversions, Java failures, the
-// hand-over of Java threads' calls to the main thread.
+// The JNI bridge in a real JVM (started here with -Xcheck:jni) that loaded the library built into
+// this program: the start function it ran, the app's launch, both directions, text conversions,
+// Java failures, the hand-over of Java threads' calls to the main thread.
 #include <gtest/gtest.h>
 #include <jni.h>
 

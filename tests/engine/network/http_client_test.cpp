@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <atomic>
+#include <csignal>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -69,6 +73,36 @@ class HttpClientTest : public testsupport::EngineTest {
     }
 
     testservers::HttpServer server_;
+};
+
+std::string fileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+ino_t inodeOf(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+// While it lives, no file of the process can grow (a file-size limit of 0, as a full disk or
+// quota gives): writes fail with EFBIG instead of raising SIGXFSZ.
+class NoFileGrowth {
+  public:
+    NoFileGrowth() : handler_(std::signal(SIGXFSZ, SIG_IGN)) {
+        ::getrlimit(RLIMIT_FSIZE, &old_);
+        rlimit none = old_;
+        none.rlim_cur = 0;
+        ::setrlimit(RLIMIT_FSIZE, &none);
+    }
+    ~NoFileGrowth() {
+        ::setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, handler_);
+    }
+
+  private:
+    void (*handler_)(int);
+    rlimit old_{};
 };
 
 TEST_F(HttpClientTest, MethodsTargetsAndBodiesReachTheServerAndRepliesComeBackOnTheMainThread) {
@@ -168,6 +202,22 @@ TEST_F(HttpClientTest, AHeldRequestDoesNotHoldTheOthers) {
     EXPECT_EQ(h1->body, "{\"held\":1}");
 }
 
+// The test server's stalled reply that ends without an answer (the fuzz harnesses' time-out) reaches
+// the client as its read time-out does.
+TEST_F(HttpClientTest, AHeldReplyDroppedGivesNoReply) {
+    Reply held = Reply::json("{\"held\":1}");
+    held.hold = true;
+    server_.route("GET", "/held", held);
+    auto o = send(HttpRequest::Type::GET, server_.baseUrl() + "/held");
+    ASSERT_TRUE(server_.waitForHeld(1));
+    EXPECT_EQ(server_.dropHeld(), 1u);
+    EXPECT_EQ(server_.heldCount(), 0u);
+    ASSERT_TRUE(wait(o));
+    EXPECT_FALSE(o->succeed);
+    EXPECT_EQ(o->code, engine::kHttpNoReply);
+    EXPECT_TRUE(o->body.empty());
+}
+
 TEST_F(HttpClientTest, SessionCookieIsKeptInTheWritableDirectoryAcrossARestart) {
     server_.setSessionCookie("JSESSIONID", "s3ss10n");
     Reply login = Reply::json("{\"ok\":1}");
@@ -197,6 +247,54 @@ TEST_F(HttpClientTest, SessionCookieIsKeptInTheWritableDirectoryAcrossARestart) 
     ASSERT_TRUE(wait(restarted));
     EXPECT_EQ(restarted->code, 200);
     EXPECT_EQ(server_.requests().back().cookies.at("JSESSIONID"), "s3ss10n");
+}
+
+TEST_F(HttpClientTest, AFailedCookieWriteKeepsTheEarlierFileAndTheCookiesStayInUse) {
+    server_.setSessionCookie("JSESSIONID", "s3ss10n");
+    Reply login = Reply::json("{\"ok\":1}");
+    login.startSession = true;
+    server_.route("POST", "/login", login);
+    Reply extra = Reply::json("{}");
+    extra.setCookies = {"extra=e1; Path=/"};
+    server_.route("GET", "/extra", extra);
+    server_.route("GET", "/user", Reply::json("{\"user\":1}"));
+    server_.requireSession("GET", "/user");
+    const std::string jar = writable_ + "cookieFile.txt";
+
+    HttpClient::getInstance()->enableCookies(nullptr);
+    ASSERT_TRUE(wait(send(HttpRequest::Type::POST, server_.baseUrl() + "/login", "name=a")));
+    const std::string written = fileText(jar);
+    ASSERT_NE(written.find("s3ss10n"), std::string::npos) << written;
+    // A reply that changes no cookie leaves the file alone.
+    const ino_t inode = inodeOf(jar);
+    auto same = send(HttpRequest::Type::GET, server_.baseUrl() + "/user");
+    ASSERT_TRUE(wait(same));
+    EXPECT_EQ(same->code, 200);
+    EXPECT_EQ(inodeOf(jar), inode);
+    EXPECT_EQ(fileText(jar), written);
+    {
+        NoFileGrowth full;
+        // A new cookie: writing the jar fails, and the earlier file stays whole.
+        ASSERT_TRUE(wait(send(HttpRequest::Type::GET, server_.baseUrl() + "/extra")));
+        EXPECT_EQ(fileText(jar), written);
+        auto user = send(HttpRequest::Type::GET, server_.baseUrl() + "/user");
+        ASSERT_TRUE(wait(user));
+        EXPECT_EQ(user->code, 200);
+        EXPECT_EQ(server_.requests().back().cookies.at("extra"), "e1");
+        EXPECT_EQ(fileText(jar), written);
+    }
+    EXPECT_FALSE(engine::FileUtils::getInstance()->isFileExist(jar + ".tmp"));
+    // The next reply writes what the failed write could not.
+    ASSERT_TRUE(wait(send(HttpRequest::Type::GET, server_.baseUrl() + "/user")));
+    EXPECT_NE(fileText(jar).find("extra\te1"), std::string::npos) << fileText(jar);
+
+    HttpClient::destroyInstance();
+    HttpClient::getInstance()->enableCookies(nullptr);
+    auto restarted = send(HttpRequest::Type::GET, server_.baseUrl() + "/user");
+    ASSERT_TRUE(wait(restarted));
+    EXPECT_EQ(restarted->code, 200);
+    EXPECT_EQ(server_.requests().back().cookies.at("JSESSIONID"), "s3ss10n");
+    EXPECT_EQ(server_.requests().back().cookies.at("extra"), "e1");
 }
 
 TEST_F(HttpClientTest, WithoutCookiesEnabledNoCookieIsSent) {

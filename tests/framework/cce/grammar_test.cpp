@@ -185,7 +185,10 @@ TEST_F(GrammarTest, LabelKinds) {
     writePng("digits.png", 64, 64);
     writePng("cells.png", 120, 16);
     write("font.ttf", "");
-    std::string ttf = engine::Label::getSystemFontFallback();
+    const std::string ttf = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    // a font collection is no ".ttf" file: the grammar builds no label of it
+    const std::string ttc = engine::Label::getSystemFontFallback();
+    ASSERT_EQ(ttc.substr(ttc.size() - 4), ".ttc");
     struct Case {
         std::string attrs;
         bool built;
@@ -194,6 +197,7 @@ TEST_F(GrammarTest, LabelKinds) {
         {R"(text="Hi" fontSize="20")", true, engine::Label::LabelType::STRING_TEXTURE},
         {R"(text="Hi" fontSize="20" texture=")" + ttf + "\"", true, engine::Label::LabelType::TTF},
         {R"(text="Hi" texture=".ttf")", false, engine::Label::LabelType::TTF},
+        {R"(text="Hi" fontSize="20" texture=")" + ttc + "\"", false, engine::Label::LabelType::TTF},
         {R"(text="10" texture="digits.fnt")", true, engine::Label::LabelType::BMFONT},
         {R"(text="12" texture="cells.png" charWidth="12" charHeight="16" firstChar="0")", true,
          engine::Label::LabelType::CHARMAP},

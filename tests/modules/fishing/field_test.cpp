@@ -3,6 +3,7 @@
 // against a loopback game service. Time comes from stepped frames; touches are injected.
 #include <map>
 
+#include "engine/Log.h"
 #include "modules/fishing/FISHGameLauncher.h"
 #include "tests/modules/fishing/FishingTestSupport.h"
 
@@ -216,6 +217,37 @@ TEST_F(FishingTest, TheUploadAtTheExitLands) {
     EXPECT_EQ(reqs[0].form["score"], "-240");
     ASSERT_TRUE(testsupport::stepUntil([&] { return refreshed > 0; }, 2000));
     EXPECT_EQ(CCEManager::getInstance()->getUser()->score, 12345678901LL);
+}
+
+// The reply to an upload: a score it holds as an integer becomes the user's coins, 0 included;
+// a reply without one, or a failed upload, leaves them.
+TEST_F(FishingTest, AnIntegerScoreInTheReplyBecomesTheCoinsZeroIncluded) {
+    engine::LogCapture log;
+    open();
+    ASSERT_TRUE(testsupport::stepUntil([&] { return log.contains("result 200"); }, 2000));  // the stake
+    const struct {
+        testservers::Reply reply;
+        int64_t coins;
+    } cases[] = {
+        {testservers::Reply::json(R"({"score":0})"), 0},  // every coin lost
+        {testservers::Reply::json(R"({"score":8589934592})"), 8589934592LL},
+        {testservers::Reply::json(R"({"score":-40})"), -40},
+        {testservers::Reply::json(R"({})"), 9900},
+        {testservers::Reply::json(R"({"score":"0"})"), 9900},
+        {testservers::Reply::json(R"({"score":0.0})"), 9900},
+        {testservers::Reply::json(R"({"score":0})", 500), 9900},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reply.body + " " + std::to_string(c.reply.status));
+        CCEManager::getInstance()->getUser()->score = 9900;
+        server_.clearRequests();
+        server_.route("POST", "/rest/GameService/score", c.reply);
+        log.clear();
+        game_->saveScore(-9900, 1);
+        const std::string answered = c.reply.status == 200 ? "result 200" : "http status 500";
+        ASSERT_TRUE(testsupport::stepUntil([&] { return log.contains(answered); }, 2000));
+        EXPECT_EQ(CCEManager::getInstance()->getUser()->score, c.coins);
+    }
 }
 
 TEST_F(FishingTest, ScoreUploads) {

@@ -1,4 +1,6 @@
 // Skills, the laser and the props on the play field of tests/fixtures/fishing.
+#include <algorithm>
+
 #include "tests/modules/fishing/FishingTestSupport.h"
 
 using engine::Node;
@@ -204,6 +206,86 @@ TEST_F(FishingSkillTest, TheLaserDuringSkillTwoIsFreeAndReturnsToTheLevelBeforeT
     EXPECT_EQ(game_->getLevel(), 5);
     shoot(Vec2(600, 600));
     EXPECT_EQ(game_->getCoins(), coins - 5 * 60);
+}
+
+// The beam started while a skill is armed, or while the rockets are under way: every shot of the
+// 8 s is a free level-8 shot, the skill gives way, and the cannon comes back to its level from
+// before the skill.
+TEST_F(FishingSkillTest, TheBeamTakesNoSkillsShotsAndReturnsToTheLevelBeforeTheSkill) {
+    const struct {
+        int skill;
+        int rocketsFired;  // skill 3 only: under way when the beam starts
+    } cases[] = {{1, 0}, {2, 0}, {3, 0}, {3, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "skill " << c.skill << ", rockets fired " << c.rocketsFired);
+        if (root_) {
+            root_->removeFromParent();
+            testsupport::stepFrames(1);
+        }
+        openReady();
+        ASSERT_TRUE(engine::input::clickNamed("addBtn5"));
+        ASSERT_EQ(game_->getLevel(), 5);
+        game_->jinengPressed(c.skill);
+        ASSERT_TRUE(game_->isSkillArmed(c.skill));
+        for (int i = 0; i < c.rocketsFired; ++i) shoot(Vec2(200 + 100 * i, 700));
+        ASSERT_EQ(game_->isSkillRunning(c.skill), c.rocketsFired > 0);
+        for (int i = 0; i < 50; ++i) game_->getScore(12, Vec2(100, 100));
+        ASSERT_TRUE(game_->isLaserReady());
+        Fishing* f = fishAt(16, Vec2(700, 500));
+        int64_t coins = game_->getCoins();
+        int rockets = game_->getRocketsLeft();
+        // the skill's own rockets, still flying (held, so no new shot takes their place)
+        const std::vector<engine::RefPtr<Node>> earlier = game_->bullets();
+        shoot(Vec2(700, 500));
+        ASSERT_TRUE(game_->isLaserAiming());
+        EXPECT_EQ(game_->getLevel(), 8);
+        EXPECT_FALSE(game_->isSkillArmed(c.skill));
+        if (c.rocketsFired == 0) {
+            EXPECT_FALSE(game_->isSkillCooling(c.skill));  // disarmed unused
+        }
+        EXPECT_FALSE(game_->isRocketMode());
+        EXPECT_EQ(game_->getSkillMode(), 0);
+        size_t shots = 0;
+        for (int frame = 0; frame < 8 * 60 + 10; ++frame) {
+            if (frame == 60) {
+                game_->jinengPressed(c.skill);  // no skill while the beam runs
+                EXPECT_FALSE(game_->isSkillArmed(c.skill));
+                EXPECT_EQ(game_->getLevel(), 8);
+            }
+            testsupport::stepFrames(1);
+            for (const auto& b : game_->bullets()) {
+                if (std::any_of(earlier.begin(), earlier.end(),
+                                [&](const auto& e) { return e.get() == b.get(); }))
+                    continue;
+                ASSERT_EQ(b->getTag(), 8) << "frame " << frame;
+                ++shots;
+            }
+            EXPECT_LE(game_->getRocketsLeft(), rockets);
+            EXPECT_GE(game_->getRocketsLeft(), 0);
+        }
+        EXPECT_GT(shots, 0u);
+        EXPECT_FALSE(game_->isLaserAiming());
+        EXPECT_TRUE(f->getisBounding());
+        EXPECT_EQ(game_->getCoins(), coins + 2 * 16 * 50);  // what the beam pays with no skill
+        EXPECT_EQ(game_->getLevel(), 5);
+        EXPECT_EQ(game_->getSkillMode(), 0);
+        EXPECT_FALSE(game_->isRocketMode());
+        EXPECT_FALSE(game_->isSkillRunning(c.skill));
+        // a skill only armed was not used: ready again, whole
+        if (c.rocketsFired == 0) {
+            game_->jinengPressed(c.skill);
+            EXPECT_TRUE(game_->isSkillArmed(c.skill));
+            if (c.skill == 3) {
+                EXPECT_EQ(game_->getRocketsLeft(), 5);
+            }
+            game_->jinengPressed(c.skill);
+            EXPECT_EQ(game_->getLevel(), 5);
+        }
+        // an ordinary shot costs its level again
+        int64_t before = game_->getCoins();
+        shoot(Vec2(600, 600));
+        EXPECT_EQ(game_->getCoins(), before - 5 * 60);
+    }
 }
 
 TEST_F(FishingSkillTest, PropsAreBoughtByThreeAndPlaced) {

@@ -33,7 +33,7 @@ TEST_F(StarGameTest, ScorePostCarriesTheNameAndTheScoreWithProps) {
     }
 }
 
-TEST_F(StarGameTest, OnlyAPositiveIntegerScoreInTheReplyBecomesTheCoins) {
+TEST_F(StarGameTest, AnIntegerScoreInTheReplyBecomesTheCoinsZeroIncluded) {
     struct Case {
         testservers::Reply reply;
         int64_t coins;
@@ -42,8 +42,10 @@ TEST_F(StarGameTest, OnlyAPositiveIntegerScoreInTheReplyBecomesTheCoins) {
     const Case cases[] = {
         {testservers::Reply::json("{\"score\":5000}"), 5000, 1},
         {testservers::Reply::json("{\"score\":8589934592}"), 8589934592LL, 1},  // 64-bit coins
-        {testservers::Reply::json("{\"score\":0}"), 10000, 0},
+        {testservers::Reply::json("{\"score\":0}"), 0, 1},                      // every coin lost
         {testservers::Reply::json("{\"score\":\"5000\"}"), 10000, 0},
+        {testservers::Reply::json("{\"score\":5000.5}"), 10000, 0},
+        {testservers::Reply::json("{\"score\":null}"), 10000, 0},
         {testservers::Reply::json("{}"), 10000, 0},
         {testservers::Reply::json("{\"score\":5000}", 500), 10000, 0},
     };

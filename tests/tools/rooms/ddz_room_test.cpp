@@ -5,6 +5,7 @@
 
 #include <map>
 
+#include "engine/LabelAtlas.h"
 #include "engine/Log.h"
 #include "engine/Menu.h"
 #include "modules/ddz_classes/BaseGameLayer.h"
@@ -22,13 +23,14 @@ namespace {
 
 constexpr long long kUser = 1001;
 
-Zone* zoneOf(int id, int type) {
+Zone* zoneOf(int id, int type, int ticket = 0, int bet = 1, int maxLose = 100000) {
     static std::map<int, Zone> zones;
     Zone& z = zones[id];
     z.id = id;
     z.type = type;
-    z.ticketScore = 0;
-    z.maxLoseScore = 100000;
+    z.ticketScore = ticket;
+    z.betScore = bet;
+    z.maxLoseScore = maxLose;
     std::vector<Zone*>& list = CCEManager::getInstance()->zones;
     if (std::find(list.begin(), list.end(), &z) == list.end()) list.push_back(&z);
     return &z;
@@ -52,6 +54,7 @@ class DdzRoomTest : public ddztest::RoomTableFixture {
         RoomTableFixture::SetUp();
         zoneOf(17, 1);
         zoneOf(18, 2);
+        zoneOf(19, 1, 50, 10, 2000);
         CCEManager::getInstance()->getUser()->score = 5000;
     }
     void TearDown() override {
@@ -193,6 +196,25 @@ class DdzRoomTest : public ddztest::RoomTableFixture {
     std::unique_ptr<tools::DdzRoomServer> server_;
 };
 
+// The result floats of a settlement: the own one on the layer, the opponents' on the info node.
+struct Floats {
+    std::vector<long long> own;
+    std::vector<long long> others;
+};
+Floats resultFloats(BaseGameLayer* t) {
+    Floats f;
+    auto collect = [](engine::Node* parent, std::vector<long long>& out) {
+        for (engine::Node* n : parent->getChildren())
+            if (auto* l = dynamic_cast<engine::LabelAtlas*>(n)) {
+                const std::string text = l->getString();
+                if (text.size() > 1 && (text[0] == '+' || text[0] == '-')) out.push_back(std::stoll(text));
+            }
+    };
+    collect(t, f.own);
+    collect(t->getInfoNode(), f.others);
+    return f;
+}
+
 TEST_F(DdzRoomTest, ClassicHandsOverTcpSettleThroughTheHooksAndTheNextHandFollows) {
     roomtest::FakeService service(kUser, "", 5000);
     startServer(service.hooks());
@@ -281,6 +303,29 @@ TEST_F(DdzRoomTest, ClassicHandsOverTcpSettleThroughTheHooksAndTheNextHandFollow
     ASSERT_TRUE(testsupport::stepUntil([&] { return t->isPlaying() && handSize(t) == 17; }, 1200));
     EXPECT_NE(t->getTableId(), tableId);
     EXPECT_NE(t->getSeatUserId((t->getOwnSeat() + 1) % 3), before2);
+}
+
+// On a zone with a ticket the room charges it and reports the net change; the table adds the
+// ticket back, so every float shows the hand's result: they add up to 0.
+TEST_F(DdzRoomTest, OnAZoneWithATicketTheFloatsShowTheHandsResults) {
+    roomtest::FakeService service(kUser, "", 5000);
+    tools::RoomHooks hooks = service.hooks();
+    hooks.zoneById = roomtest::zoneCatalogue({{19, roomtest::roomZone(19, 10, 50, 2000)}});
+    startServer(hooks);
+    BaseGameLayer* t = sit(19, server_->tcpAddress());
+    ASSERT_NE(t, nullptr);
+    ASSERT_TRUE(testsupport::stepUntil([&] { return t->isPlaying() && handSize(t) == 17; }, 1200));
+    ASSERT_TRUE(playUntilSettled(1));
+    ASSERT_EQ(table(), t);
+    ASSERT_TRUE(testsupport::stepUntil([&] { return !t->isPlaying(); }, 600));
+    const Floats f = resultFloats(t);
+    ASSERT_EQ(f.own.size(), 1u);
+    ASSERT_EQ(f.others.size(), 2u);
+    EXPECT_EQ(f.own[0] + f.others[0] + f.others[1], 0);
+    ASSERT_EQ(service.changes().size(), 1u);
+    EXPECT_EQ(f.own[0], service.changes()[0] + 50);  // the result, the ticket charged on top
+    EXPECT_NE(f.own[0], 0);
+    EXPECT_EQ(CCEManager::getInstance()->getUser()->score, service.coins());
 }
 
 TEST_F(DdzRoomTest, WildCardHandOverTheWebSocketWithAReconnectionMidHand) {

@@ -3,15 +3,11 @@
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
-#include <boost/asio.hpp>
-#include <boost/beast/core.hpp>
-#include <boost/beast/websocket.hpp>
-
 #include <map>
 #include <memory>
 
-#include "modules/ddz_classes/protocol/RoomFrameReader.h"
 #include "modules/ddz_classes/protocol/RoomMessage.pb.h"
+#include "tests/tools/rooms/WirePeers.h"
 #include "tools/room_peer/RoomPeer.h"
 #include "tools/rooms/DdzRules.h"
 #include "tools/rooms/DdzRoomServer.h"
@@ -19,85 +15,9 @@
 
 namespace {
 
-namespace net = boost::asio;
-namespace beast = boost::beast;
-using tcp = net::ip::tcp;
 using protocol::RMessageWrapper;
-
-// Runs one asynchronous read to its end or for five seconds at most; false on time-out.
-template <class Start>
-bool readWithin(net::io_context& io, Start start) {
-    bool done = false;
-    start(done);
-    io.restart();
-    io.run_for(std::chrono::seconds(5));
-    return done;
-}
-
-// A plain TCP peer of the Doudizhu server.
-class DdzPeer {
-  public:
-    explicit DdzPeer(uint16_t port) : socket_(io_) {
-        socket_.connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), port));
-    }
-    void write(const std::string& bytes) { net::write(socket_, net::buffer(bytes)); }
-    // The next envelope; type 0 (a default envelope) when the server closed or went quiet.
-    RMessageWrapper next() {
-        while (frames_.empty()) {
-            char buf[4096];
-            beast::error_code ec;
-            size_t n = 0;
-            if (!readWithin(io_, [&](bool& done) {
-                    socket_.async_read_some(net::buffer(buf), [&](beast::error_code e, size_t got) {
-                        ec = e;
-                        n = got;
-                        done = true;
-                    });
-                })) {
-                socket_.cancel();
-                return RMessageWrapper();
-            }
-            if (ec || n == 0) return RMessageWrapper();
-            reader_.feed(buf, n, [&](const uint8_t* b, size_t len) {
-                RMessageWrapper m;
-                m.ParseFromArray(b, static_cast<int>(len));
-                frames_.push_back(m);
-            });
-        }
-        RMessageWrapper m = frames_.front();
-        frames_.erase(frames_.begin());
-        return m;
-    }
-    RMessageWrapper nextOf(RMessageWrapper::RMessageType type) {
-        for (int i = 0; i < 50; ++i) {
-            RMessageWrapper m = next();
-            if (!m.has_messagetype() || m.messagetype() == type) return m;
-        }
-        return RMessageWrapper();
-    }
-    bool closedByServer() {
-        for (;;) {
-            char c;
-            beast::error_code ec;
-            if (!readWithin(io_, [&](bool& done) {
-                    socket_.async_read_some(net::buffer(&c, 1), [&](beast::error_code e, size_t) {
-                        ec = e;
-                        done = true;
-                    });
-                })) {
-                socket_.cancel();
-                return false;
-            }
-            if (ec) return ec == net::error::eof || ec == net::error::connection_reset;
-        }
-    }
-
-  private:
-    net::io_context io_;
-    tcp::socket socket_;
-    RoomFrameReader reader_;
-    std::vector<RMessageWrapper> frames_;
-};
+using roomtest::DdzPeer;
+using roomtest::HoldemPeer;
 
 tools::DdzRoomServer::Options quick() {
     tools::DdzRoomServer::Options o;
@@ -338,48 +258,6 @@ TEST(DdzWireTest, AWildPlayOfTwoReadingsIsChosenAndPlayedAsChosen) {
     EXPECT_EQ(r.cardtype(), tools::ddzServerCardType(readings[1].type));
     EXPECT_EQ(r.tableid(), n - static_cast<int>(play.size()));  // the cards the player has left
 }
-
-// A WebSocket peer of the hold'em server.
-class HoldemPeer {
-  public:
-    HoldemPeer(uint16_t port, const std::string& target) : ws_(io_) {
-        ws_.next_layer().connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), port));
-        ws_.handshake("127.0.0.1", target);
-        ws_.text(true);
-    }
-    void write(const std::string& text) { ws_.write(net::buffer(text)); }
-    // The next message of that type (its parsed body), of any type for -1; an empty object when
-    // the connection ends.
-    rapidjson::Document nextOf(int type) {
-        for (int i = 0; i < 200; ++i) {
-            beast::flat_buffer b;
-            beast::error_code ec;
-            bool arrived = readWithin(io_, [&](bool& done) {
-                ws_.async_read(b, [&](beast::error_code e, size_t) {
-                    ec = e;
-                    done = true;
-                });
-            });
-            if (!arrived) ws_.next_layer().cancel();
-            rapidjson::Document d;
-            if (!arrived || ec) {
-                d.SetObject();
-                return d;
-            }
-            std::string text = beast::buffers_to_string(b.data());
-            d.Parse(text.c_str());
-            if (d.IsObject() && d.HasMember("7") && d["7"].IsInt() && (type < 0 || d["7"].GetInt() == type))
-                return d;
-        }
-        rapidjson::Document d;
-        d.SetObject();
-        return d;
-    }
-
-  private:
-    net::io_context io_;
-    beast::websocket::stream<tcp::socket> ws_;
-};
 
 tools::HoldemRoomServer::Options quickHoldem() {
     tools::HoldemRoomServer::Options o;

@@ -135,6 +135,36 @@ TEST_F(RoomSocketTest, ConnectSendAndReceive) {
     EXPECT_TRUE(peer.waitForClosed(1));
 }
 
+// Envelopes a sender left incomplete: no type, a sub-message without a required field.
+std::vector<protocol::RMessageWrapper*> incompleteEnvelopes() {
+    auto* untyped = new protocol::RMessageWrapper();
+    auto* noTable = new protocol::RMessageWrapper();
+    noTable->set_messagetype(protocol::RMessageWrapper::RCardRequest);
+    noTable->mutable_cardrequest()->set_positionid(1);
+    noTable->mutable_cardrequest()->set_cardrequesttype(protocol::RCardRequest::CARD_PASS);
+    auto* noChoice = new protocol::RMessageWrapper();
+    noChoice->set_messagetype(protocol::RMessageWrapper::RRobotRequest);
+    noChoice->mutable_robotrequest();
+    return {untyped, noTable, noChoice};
+}
+
+TEST_F(RoomSocketTest, AnIncompleteMessageIsLoggedAndNotSent) {
+    roompeer::RoomPeer peer;
+    peer.queue(roompeer::RoomScript().expect(kEnterRequestText));
+    net()->connectRoom(peer.address());
+    ASSERT_EQ(waitEvents(1), std::vector<std::string>{kConnected});
+    engine::LogCapture log;
+    for (protocol::RMessageWrapper* m : incompleteEnvelopes()) net()->sendRoom(m);
+    EXPECT_TRUE(log.contains("Room message 13 incomplete, not sent: cardrequest.tableid"));
+    EXPECT_TRUE(log.contains("Room message 16 incomplete, not sent: robotrequest.enter"));
+    // the connection goes on: the next complete message is the first to arrive
+    net()->sendRoom(enterRequest());
+    ASSERT_TRUE(peer.waitForScripts());
+    EXPECT_EQ(peer.failures(), std::vector<std::string>{});
+    ASSERT_TRUE(peer.waitForFrames(1));
+    EXPECT_EQ(peer.receivedBodies().size(), 1u);
+}
+
 TEST_F(RoomSocketTest, PeersThatRefuseCloseResetOrStaySilent) {
     struct Case {
         const char* name;

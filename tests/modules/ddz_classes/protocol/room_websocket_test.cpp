@@ -120,6 +120,23 @@ TEST_F(RoomWebSocketTest, ConnectSendAndReceive) {
     EXPECT_TRUE(peer.waitForClosed(1));
 }
 
+TEST_F(RoomWebSocketTest, AnIncompleteMessageIsLoggedAndNotSent) {
+    roompeer::RoomPeer peer(roompeer::RoomPeer::Transport::WebSocket);
+    peer.queue(roompeer::RoomScript().expect(roomtest::robRequestFrameText(1, 7, true)));
+    net()->connectRoom(peer.address());
+    ASSERT_EQ(waitEvents(1), std::vector<std::string>{kConnected});
+    engine::LogCapture log;
+    auto* noRob = robRequest(2);
+    noRob->mutable_robrequest()->clear_rob();
+    net()->sendRoom(noRob);
+    net()->sendRoom(new protocol::RMessageWrapper());
+    EXPECT_TRUE(log.contains("Room message 12 incomplete, not sent: robrequest.rob"));
+    net()->sendRoom(robRequest(1));
+    ASSERT_TRUE(peer.waitForScripts());
+    EXPECT_EQ(peer.failures(), std::vector<std::string>{});
+    EXPECT_EQ(peer.receivedMessages().size(), 1u);
+}
+
 TEST_F(RoomWebSocketTest, RefusedClosedResetAndSilentPeers) {
     struct Case {
         const char* name;

@@ -52,7 +52,7 @@ class HandTest : public ddztest::RoomTableFixture {
     }
     BaseGameLayer* table() const { return ddztest::runningTable(); }
     // A seated hand at seat 0 with the opponents at 1 (right) and 2 (left), dealt.
-    BaseGameLayer* start(int zone, const std::vector<int>& dealt) {
+    BaseGameLayer* start(int zone, const std::vector<int>& dealt, const std::string& leftScore = "900") {
         DDZGameLauncher().invoke(std::to_string(zone) + " -1 " + peer_->address());
         EXPECT_TRUE(testsupport::stepUntil([&] { return table() != nullptr; }, 1200));
         feed(
@@ -60,8 +60,9 @@ class HandTest : public ddztest::RoomTableFixture {
             "1 "
             "otherplayer { player { positionid: 1 userid: 2002 nickname: \"ann\" score: 800 sex: 1 wincount: "
             "0 "
-            "runcount: 0 totalcount: 0 } player { positionid: 2 userid: 3003 nickname: \"bob\" score: 900 "
-            "sex: 0 "
+            "runcount: 0 totalcount: 0 } player { positionid: 2 userid: 3003 nickname: \"bob\" score: " +
+            leftScore +
+            " sex: 0 "
             "wincount: 0 runcount: 0 totalcount: 0 } } }");
         step(0.1f);
         std::string cards;
@@ -229,6 +230,32 @@ TEST_F(HandTest, SettlementCapsTheLossAndTotalScoreWins) {
     EXPECT_EQ(engine::UserDefault::getInstance()->getIntegerForKey(dayKey().c_str(), -1), 1);
     EXPECT_TRUE(t->isPopupPending());
     EXPECT_EQ(t->getPopupKind(), 2);  // the first win of the day tests the best multiple
+}
+
+TEST_F(HandTest, SettlementsHoldTheCoinsAtTheirLimit) {
+    const std::string kMax = "9223372036854775807";
+    BaseGameLayer* t = start(17, kHand, kMax);
+    landlord(1);
+    User* user = CCEManager::getInstance()->getUser();
+    feed(
+        "messagetype: RCardEndResult cardendresult { tableid: 3 spring: false bomb: 0 bet: 30 dzpos: 1 "
+        "scoreend { positionid: 0 score: 200 wintype: NONGMIN_WIN totalScore: " +
+        kMax +
+        " } "
+        "scoreend { positionid: 2 score: 200 wintype: NONGMIN_WIN } }");
+    step(0.1f);
+    EXPECT_EQ(user->score, INT64_MAX);
+    // the left opponent's coins, at the limit, take the win and stay there
+    auto* left = dynamic_cast<engine::LabelAtlas*>(t->getInfoNode()->getChildByTag(424));
+    ASSERT_NE(left, nullptr);
+    EXPECT_EQ(left->getString(), kMax);
+    step(4.1f);
+    // without a total the win is added to the coins: they stay at the limit
+    feed(
+        "messagetype: RCardEndResult cardendresult { tableid: 3 spring: false bomb: 0 bet: 30 dzpos: 1 "
+        "scoreend { positionid: 0 score: 200 wintype: NONGMIN_WIN } }");
+    step(0.1f);
+    EXPECT_EQ(user->score, INT64_MAX);
 }
 
 TEST_F(HandTest, WinStreakPopupAfterTheThirdWin) {

@@ -3,7 +3,9 @@
 // the peer. Time comes from stepped frames.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "app/FunctionFactory.h"
 #include "app/GameLaunchers.h"
@@ -262,31 +264,59 @@ TEST_F(TableSceneTest, DealSortsTheHandAndCallingStartsAtSeatZero) {
     EXPECT_EQ(t->getMultiple(), 60);
 }
 
-TEST_F(TableSceneTest, DealWithABadCardIsDroppedAndTheRoomStays) {
-    launch(7);
-    BaseGameLayer* t = table();
-    seat(0);
-    engine::LogCapture log;
-    feed("messagetype: RBeginCardResult begincardresult { userid: 1001 tableid: 3 positionid: 0 " +
-         cards({3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18}) + " }");
-    step(0.1f);
-    EXPECT_EQ(t->getOwnCardsNode()->getChildByTag(800), nullptr);  // 16 cards: ignored
-    // a code outside 1-54 drops the deal; the connection stays
-    for (int bad : {0, 55, -3}) {
-        SCOPED_TRACE(bad);
-        log.clear();
+// A deal the table cannot take whole (a code that names no card, or other than 17 cards) is never
+// played: the table takes none of it, offers nothing for the hand the room goes on with, closes
+// the room and leaves through the room-error message.
+TEST_F(TableSceneTest, ADealThatCannotBeTakenWholeLeavesTheRoomWithTheRoomError) {
+    const struct {
+        std::vector<int> codes;
+        const char* logged;  // null: nothing logged for it
+    } cases[] = {
+        {{3, 4, 5, 6, 7, 8, 9, 10, 0, 12, 13, 14, 15, 16, 17, 18, 19}, "card error at 8"},
+        {{3, 4, 5, 6, 7, 8, 9, 10, 55, 12, 13, 14, 15, 16, 17, 18, 19}, "card error at 8"},
+        {{3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, -3}, "card error at 16"},
+        {{3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18}, nullptr},
+        {{3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20}, nullptr},
+    };
+    int closed = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.logged ? c.logged : std::to_string(c.codes.size()) + " cards");
+        launch(7);
+        BaseGameLayer* t = table();
+        seat(0);
+        java_.clearRecords();
+        engine::LogCapture log;
+        std::string dealt;
+        for (int code : c.codes) dealt += "cards: " + std::to_string(code) + " ";
         feed("messagetype: RBeginCardResult begincardresult { userid: 1001 tableid: 3 positionid: 0 " +
-             cards({3, 4, 5, 6, 7, 8, 9, 10, bad, 12, 13, 14, 15, 16, 17, 18, 19}) + " }");
-        step(1.0f);
-        EXPECT_TRUE(log.contains("card error at 8"));
+             dealt + " }");
+        // the room goes on calling: seat 2 passes, seat 0 would be asked next
+        feed(
+            "messagetype: RRobActionResult robactionresult { positionid: 2 tableid: 3 rob: false isend: "
+            "false }");
+        step(6.0f);
+        if (c.logged) {
+            EXPECT_TRUE(log.contains(c.logged));
+        }
+        auto tracked = java_.callsOf("track");
+        EXPECT_TRUE(std::any_of(tracked.begin(), tracked.end(), [](const host::JavaCall& call) {
+            return call.argument == "trackCustomKVEvent CardException";
+        }));
+        EXPECT_FALSE(t->isPlaying());
+        EXPECT_EQ(t->getHand()[0], 0);
         EXPECT_EQ(t->getOwnCardsNode()->getChildByTag(800), nullptr);
+        EXPECT_EQ(t->getLeftCardsNode()->getChildByTag(700), nullptr);
+        EXPECT_EQ(button(t, 430), nullptr);  // no calling
+        EXPECT_EQ(button(t, 431), nullptr);
+        EXPECT_EQ(t->getChildByTag(433), nullptr);  // no turn clock
+        ASSERT_TRUE(testsupport::stepUntil([&] { return peer_->closedConnections() == closed + 1; }, 1200));
+        ++closed;
+        step(0.5f);  // the close report has arrived: quietly, the message leads out
+        ASSERT_NE(scene(), nullptr);
+        EXPECT_TRUE(hasText(scene(), "room error"));
+        engine::input::tap(engine::Vec2(667, 375));
+        ASSERT_TRUE(testsupport::stepUntil([&] { return scene() == nullptr; }, 600));
     }
-    step(1.0f);
-    EXPECT_EQ(peer_->closedConnections(), 0);
-    ASSERT_EQ(scene(), table()->getParent());
-    // a good deal afterwards is taken
-    deal(cards({3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19}));
-    EXPECT_NE(t->getOwnCardsNode()->getChildByTag(816), nullptr);
 }
 
 TEST_F(TableSceneTest, RefusalShowsItsMessageAndItsCloseIsQuiet) {

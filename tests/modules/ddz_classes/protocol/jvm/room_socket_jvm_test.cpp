@@ -1,6 +1,6 @@
 // The room connection over the Java side's socket in a real JVM (started here with -Xcheck:jni)
-// that loaded libgamehall.so, whose start function installed the socket: a small PlatformImpl
-// with a real TCP socket against the scripted room peer.
+// that loaded the library built into this program, whose start function installed the socket: a
+// small PlatformImpl with a real TCP socket against the scripted room peer.
 #include <gtest/gtest.h>
 #include <jni.h>
 

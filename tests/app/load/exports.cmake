@@ -1,0 +1,17 @@
+# Fails unless the library's defined dynamic symbols are the load hook and the Java side's native
+# methods. Run as: cmake -DNM=<nm> -DLIBRARY=<libgamehall.so> -P exports.cmake
+execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY} OUTPUT_VARIABLE _out RESULT_VARIABLE _rc)
+if(NOT _rc EQUAL 0)
+  message(FATAL_ERROR "${NM} failed on ${LIBRARY}")
+endif()
+if(NOT _out MATCHES "(^|\n)[0-9a-fA-F]* *T JNI_OnLoad\n")
+  message(FATAL_ERROR "${LIBRARY} does not export JNI_OnLoad")
+endif()
+string(REGEX REPLACE "[^\n]* (JNI_OnLoad|Java_[A-Za-z0-9_]+)\n" "" _others "${_out}")
+if(NOT _others STREQUAL "")
+  string(REGEX MATCHALL "\n" _lines "${_others}")
+  list(LENGTH _lines _count)
+  string(SUBSTRING "${_others}" 0 2000 _shown)
+  message(FATAL_ERROR "${LIBRARY} exports ${_count} other names, among them:\n${_shown}")
+endif()
+message(STATUS "${LIBRARY}: only JNI_OnLoad and Java_* exported")
