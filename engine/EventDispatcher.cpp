@@ -17,6 +17,12 @@ Touch* Touch::create(int id, const Vec2& loc) {
     return t;
 }
 
+std::vector<Node*> Touch::getTakers() const {
+    std::vector<Node*> out;
+    for (const WeakRef<Node>& n : takers_) out.push_back(n.get());
+    return out;
+}
+
 Vec2 Touch::getLocationInView() const {
     return Director::getInstance()->getOpenGLView()->glToScreen(location_);
 }
@@ -221,9 +227,11 @@ void EventDispatcher::dispatchTouch(EventTouch* e) {
             auto* l = static_cast<EventListenerTouchOneByOne*>(base);
             if (e->getEventCode() == EventTouch::EventCode::BEGAN) {
                 if (!canReceive(l) || !l->onTouchBegan) continue;
-                e->setCurrentTarget(l->getAssociatedNode());
+                Node* node = l->getAssociatedNode();
+                e->setCurrentTarget(node);
                 if (l->onTouchBegan(t, e) && l->isRegistered()) {
                     l->claimed_.insert(t);
+                    if (node) t->takers_.emplace_back(node);
                     if (l->swallow_) swallowed = true;
                 }
             } else if (l->claimed_.count(t)) {
@@ -263,6 +271,8 @@ void EventDispatcher::dispatchTouch(EventTouch* e) {
         switch (e->getEventCode()) {
             case EventTouch::EventCode::BEGAN:
                 fn = &l->onTouchesBegan;
+                if (*fn && l->getAssociatedNode())
+                    for (Touch* t : remaining) t->takers_.emplace_back(l->getAssociatedNode());
                 break;
             case EventTouch::EventCode::MOVED:
                 fn = &l->onTouchesMoved;

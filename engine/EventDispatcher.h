@@ -30,11 +30,17 @@ class Touch : public Ref {
         previous_ = location_;
         location_ = glLocation;
     }
+    // The nodes whose listeners took this touch when it began, front-most first: the one-by-one
+    // listeners that claimed it, then the all-at-once listeners it reached (listeners without a
+    // node are left out; nodes freed since are null).
+    std::vector<Node*> getTakers() const;
 
   private:
+    friend class EventDispatcher;
     Touch() = default;
     int id_ = 0;
     Vec2 location_, previous_, start_;
+    std::vector<WeakRef<Node>> takers_;
 };
 
 class Event {

@@ -58,6 +58,11 @@ void touchCancel(int id) {
     send(EventTouch::EventCode::CANCELLED, t.get());
 }
 
+std::vector<Node*> touchTakers(int id) {
+    auto it = active().find(id);
+    return it == active().end() ? std::vector<Node*>() : it->second->getTakers();
+}
+
 void tap(const Vec2& p, int id) {
     touchDown(p, id);
     touchUp(p, id);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/Types.h"
 
@@ -16,6 +17,9 @@ void touchDown(const Vec2& glPoint, int id = 0);
 void touchMove(const Vec2& glPoint, int id = 0);
 void touchUp(const Vec2& glPoint, int id = 0);
 void touchCancel(int id = 0);
+// The nodes that took the touch in progress with that id when it began, front-most first (see
+// Touch::getTakers); empty when nothing took it or no such touch is down.
+std::vector<Node*> touchTakers(int id = 0);
 // Down and up at one point.
 void tap(const Vec2& glPoint, int id = 0);
 void touchDownScreen(const Vec2& screenPoint, int id = 0);

@@ -186,6 +186,11 @@ struct WebSocket::Impl : std::enable_shared_from_this<Impl> {
     void onConnect(beast::error_code ec) {
         if (ec || closeRequested) return finish(true, codeOf(ec));
         auto self = shared_from_this();
+        // small messages go out at once, not after the peer's delayed acknowledgement
+        withStream([](auto& ws) {
+            beast::error_code nec;
+            beast::get_lowest_layer(ws).socket().set_option(tcp::no_delay(true), nec);
+        });
         if (secure) {
             SSL* ssl = secure->next_layer().native_handle();
             X509_VERIFY_PARAM* param = SSL_get0_param(ssl);

@@ -29,8 +29,10 @@ std::optional<tools::RoomUser> roomUser(const std::optional<tools::ServiceUser>&
 
 }  // namespace
 
-tools::RoomHooks roomHooks(tools::ServiceStandIn* service, const std::string& game) {
+tools::RoomHooks roomHooks(tools::ServiceStandIn* service, const std::string& game,
+                           std::shared_ptr<tools::SimClock> clock) {
     tools::RoomHooks hooks;
+    hooks.clock = std::move(clock);
     hooks.userById = [service](long long id) { return roomUser(service->userById(id)); };
     hooks.userBySession = [service](const std::string& token) {
         return roomUser(service->userBySession(token));
@@ -63,8 +65,8 @@ DesktopWorld::DesktopWorld(DesktopWorldOptions options) {
     service_ = std::make_unique<tools::ServiceStandIn>(o);
     tools::DdzRoomOptions ddz;
     ddz.wildZones = {kWildZone};
-    ddz_ = std::make_unique<tools::DdzRoomServer>(roomHooks(service_.get(), "Doudizhu"), ddz);
-    holdem_ = std::make_unique<tools::HoldemRoomServer>(roomHooks(service_.get(), "Hold'em"));
+    ddz_ = std::make_unique<tools::DdzRoomServer>(roomHooks(service_.get(), "Doudizhu", options.clock), ddz);
+    holdem_ = std::make_unique<tools::HoldemRoomServer>(roomHooks(service_.get(), "Hold'em", options.clock));
 }
 
 DesktopWorld::~DesktopWorld() {

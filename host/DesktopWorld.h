@@ -12,6 +12,7 @@
 namespace tools {
 class DdzRoomServer;
 class HoldemRoomServer;
+class SimClock;
 }  // namespace tools
 
 namespace host {
@@ -19,12 +20,15 @@ namespace host {
 class InProcessJavaSide;
 
 // What the room servers ask of the service: players, coin changes (recorded under the game's
-// name) and the zones of its catalogue.
-tools::RoomHooks roomHooks(tools::ServiceStandIn* service, const std::string& game);
+// name) and the zones of its catalogue; their timers follow the clock when one is given.
+tools::RoomHooks roomHooks(tools::ServiceStandIn* service, const std::string& game,
+                           std::shared_ptr<tools::SimClock> clock = nullptr);
 
 struct DesktopWorldOptions {
     std::string stateFile;  // the service's state file ("" keeps it in memory)
     std::string smsCode = "123456";
+    // The room servers' clock (null: real time).
+    std::shared_ptr<tools::SimClock> clock;
 };
 
 class DesktopWorld {

@@ -1,7 +1,9 @@
 #include "host/InProcessJavaSide.h"
 
 #include "app/ProtectedStorage.h"
+#include "engine/Director.h"
 #include "engine/FileUtils.h"
+#include "engine/Scheduler.h"
 #include "host/ProtectedFile.h"
 
 #include "engine/Log.h"
@@ -60,6 +62,13 @@ std::string InProcessJavaSide::callLocalString(const std::string& name, const st
         return "";
     }
     if (name == "weixin" && argument == "checkInstalled") return config.weixinInstalled ? "true" : "false";
+    if (name == "weixin" && argument == "login ddz" && config.weixinInstalled) {
+        // the WeChat app answers later, as on a phone
+        const std::string code = config.weixinCode;
+        engine::Director::getInstance()->getScheduler()->performFunctionInMainThread(
+            [code] { fn::callNative("weixin_callback", "weixinLoginSuccess " + code); });
+        return "";
+    }
     if (name == ProtectedStorage::kService)
         return ProtectedFile(engine::FileUtils::getInstance()->getWritablePath() + "protected_storage")
             .handle(argument);

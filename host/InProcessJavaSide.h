@@ -18,9 +18,12 @@ struct JavaSideConfig {
     std::string channel = "desktop";        // "platform" "channel"
     std::string displayName = "Game Hall";  // "platform" "appDisplayName"
     bool weixinInstalled = false;           // "weixin" "checkInstalled"
-    bool baidugameInstalled = false;        // "baidugame" "checkInstalled"
-    bool payPresent = false;                // containsFunction("pay")
-    std::set<std::string> services;         // further names provided (payment types, ad providers)
+    // What an installed WeChat answers a "weixin" "login ddz" with, on the next frame:
+    // "weixin_callback" "weixinLoginSuccess CODE" (the service takes any code as its account).
+    std::string weixinCode = "desktop-weixin";
+    bool baidugameInstalled = false;  // "baidugame" "checkInstalled"
+    bool payPresent = false;          // containsFunction("pay")
+    std::set<std::string> services;   // further names provided (payment types, ad providers)
 };
 
 struct JavaCall {

@@ -1,16 +1,18 @@
 #include "host/ScriptRunner.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <set>
 #include <sstream>
-#include <thread>
 
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"
+#include "engine/IMEDispatcher.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/MissingResource.h"
@@ -18,6 +20,7 @@
 #include "engine/Renderer.h"
 #include "engine/Scene.h"
 #include "engine/Transition.h"
+#include "engine/ui/Text.h"
 #include "framework/cce/CCEReader.h"
 
 namespace host {
@@ -84,6 +87,41 @@ engine::Node* findPath(const std::string& path) {
     return at;
 }
 
+// The runner's echo of each command it has run.
+constexpr const char* kEchoTag = "script";
+// The id of the script's touches.
+constexpr int kTouchId = 0;
+
+bool isUnder(const engine::Node* n, const engine::Node* ancestor) {
+    for (; n; n = n->getParent())
+        if (n == ancestor) return true;
+    return false;
+}
+
+// A node as a failure names it: its path of names from the scene ("#TAG" for a node without a
+// name), with its kind.
+std::string describe(const engine::Node* n) {
+    if (!n) return "a node that is gone";
+    std::string path;
+    for (const engine::Node* at = n; at && at->getParent(); at = at->getParent()) {
+        std::string part = at->getName();
+        if (part.empty()) {
+            if (at != n) continue;
+            part = "#" + std::to_string(at->getTag());
+        }
+        path = path.empty() ? part : part + "/" + path;
+    }
+    return std::string(n->kindName()) + " " + path;
+}
+
+// The argument as the runner shows it: typed text is not shown (it can be a password).
+std::string shownArgument(const ScriptRunner::Command& c) {
+    if (c.verb != "type") return c.argument;
+    auto* field = c.words.size() >= 2 ? dynamic_cast<engine::ui::TextField*>(findPath(c.words[0])) : nullptr;
+    const size_t typed = field ? trim(c.argument.substr(c.words[0].size())).size() : c.argument.size();
+    return (field ? c.words[0] + " " : std::string()) + "(" + std::to_string(typed) + " bytes of text)";
+}
+
 }  // namespace
 
 void logMissingResources() {
@@ -127,7 +165,8 @@ std::string absolutePath(const std::string& path) {
 }
 
 ScriptRunner::ScriptRunner() {
-    sink_ = engine::addLogSink([this](const std::string&, const std::string& line) {
+    sink_ = engine::addLogSink([this](const std::string& tag, const std::string& line) {
+        if (tag == kEchoTag) return;  // the runner's own lines are never waited for
         std::lock_guard<std::mutex> lock(linesMutex_);
         lines_.push_back(line);
     });
@@ -167,7 +206,8 @@ bool ScriptRunner::parse(const std::string& text, const std::string& name) {
         c.words = splitWords(c.argument);
         double d = 0;
         std::string bad;
-        if (c.verb == "tap" || c.verb == "until" || c.verb == "expect-scene" || c.verb == "screenshot") {
+        if (c.verb == "tap" || c.verb == "until" || c.verb == "expect-scene" || c.verb == "screenshot" ||
+            c.verb == "type") {
             if (c.argument.empty()) bad = c.verb + " needs an argument";
         } else if (c.verb == "touch") {
             double y = 0;
@@ -189,12 +229,13 @@ bool ScriptRunner::parse(const std::string& text, const std::string& name) {
         commands_.push_back(c);
     }
     next_ = 0;
+    begun_ = false;
     state_ = State::Running;
     return true;
 }
 
 void ScriptRunner::fail(const Command& c, const std::string& why) {
-    error_ = name_ + ":" + std::to_string(c.line) + ": " + c.verb + " " + c.argument + ": " + why;
+    error_ = name_ + ":" + std::to_string(c.line) + ": " + c.verb + " " + shownArgument(c) + ": " + why;
     state_ = State::Failed;
 }
 
@@ -209,6 +250,22 @@ bool ScriptRunner::findLine(const std::string& text) {
     return false;
 }
 
+void ScriptRunner::finish(const Command& c) {
+    engine::logTag(kEchoTag, "%s:%d %s %s", name_.c_str(), c.line, c.verb.c_str(), shownArgument(c).c_str());
+    ++next_;
+    begun_ = false;
+    waited_ = 0;
+    waitedTime_ = 0;
+    started_ = false;
+    tapNode_ = nullptr;
+    // a later "until" looks from where the last command that waits for a node or a scene began
+    // (an "until" itself moved the cursor past its line); touches, keys, waits and pictures
+    // leave the mark where it is, so what they cause in between counts
+    std::lock_guard<std::mutex> lock(linesMutex_);
+    if (c.verb == "tap" || c.verb == "type" || c.verb == "expect-scene")
+        cursor_ = std::max(cursor_, commandMark_);
+}
+
 ScriptRunner::State ScriptRunner::step(float dt) {
     while (state_ == State::Running) {
         if (next_ >= commands_.size()) {
@@ -216,28 +273,98 @@ ScriptRunner::State ScriptRunner::step(float dt) {
             break;
         }
         const Command& c = commands_[next_];
+        if (!begun_) {
+            begun_ = true;
+            waitStart_ = std::chrono::steady_clock::now();
+            std::lock_guard<std::mutex> lock(linesMutex_);
+            commandMark_ = lines_.size();
+        }
         bool finished = false;
         if (!runOne(c, dt, finished)) break;  // failed
         if (!finished) {
-            // waits for later frames
-            if (++waited_ > budget_) {
-                std::string what = c.verb == "tap"     ? "no shown node of that name"
+            // waits for later frames: a budget of frames, but no give-up before the wall floor
+            const double wall =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - waitStart_).count();
+            if (++waited_ > budget_ && wall >= wallFloor_) {
+                std::string what = c.verb == "tap" ? "no shown node of that name"
+                                   : c.verb == "type"
+                                       ? "no shown text field of that name, nor one with the keyboard"
                                    : c.verb == "until" ? "no such log line"
                                                        : "the scene is " + sceneLayout();
                 fail(c, what + " within " + std::to_string(budget_) + " frames");
-                break;
             }
-            if (realTimeWaits_ && c.verb != "wait")
-                std::this_thread::sleep_for(std::chrono::duration<float>(dt));
             break;
         }
-        engine::logTag("script", "%s:%d %s %s", name_.c_str(), c.line, c.verb.c_str(), c.argument.c_str());
-        ++next_;
-        waited_ = 0;
-        waitedTime_ = 0;
-        started_ = false;
+        finish(c);
     }
     return state_;
+}
+
+bool ScriptRunner::tapNode(const Command& c, void* target, float dt, bool& finished) {
+    auto* node = static_cast<engine::Node*>(target);
+    // a node that moves (a layer sliding in) is tapped once it has stood still for a frame, or
+    // after a second of frames
+    const engine::Size& size = node->getContentSize();
+    const engine::Vec2 at = node->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2));
+    const bool still = started_ && tapNode_ == node && at.x == tapX_ && at.y == tapY_;
+    if (started_) waitedTime_ += dt;
+    started_ = true;
+    tapNode_ = node;
+    tapX_ = at.x;
+    tapY_ = at.y;
+    if (!still && waitedTime_ < 1.0f) return true;
+    char where[64];
+    std::snprintf(where, sizeof where, "(%.0f, %.0f)", at.x, at.y);
+    auto* director = engine::Director::getInstance();
+    const engine::Vec2 origin = director->getVisibleOrigin();
+    const engine::Size visible = director->getVisibleSize();
+    if (at.x < origin.x || at.y < origin.y || at.x >= origin.x + visible.width ||
+        at.y >= origin.y + visible.height) {
+        fail(c, std::string("its centre ") + where + " is off the screen");
+        return false;
+    }
+    // the touch goes down where a finger's would; it is let go when the node, a node inside it
+    // or one around it took it, and cancelled otherwise
+    engine::input::touchDown(at, kTouchId);
+    const std::vector<engine::Node*> takers = engine::input::touchTakers(kTouchId);
+    bool reached = false;
+    for (engine::Node* t : takers)
+        if (t && (isUnder(t, node) || isUnder(node, t))) reached = true;
+    if (!reached) {
+        engine::input::touchCancel(kTouchId);
+        engine::Node* front = takers.empty() ? nullptr : takers.front();
+        fail(c, takers.empty() ? std::string("nothing takes a touch at ") + where
+                               : std::string("covered at ") + where + " by " + describe(front));
+        return false;
+    }
+    engine::input::touchUp(at, kTouchId);
+    finished = true;
+    return true;
+}
+
+bool ScriptRunner::typeInto(const Command& c, float dt, bool& finished) {
+    engine::IMEDispatcher* ime = engine::IMEDispatcher::getInstance();
+    if (c.words.size() >= 2) {
+        engine::Node* named = findPath(c.words[0]);
+        auto* field = dynamic_cast<engine::ui::TextField*>(named);
+        if (field) {
+            bool tapped = false;
+            if (!tapNode(c, field, dt, tapped)) return false;
+            if (!tapped) return true;
+            if (!field->getAttachWithIME()) {
+                fail(c, "the text field did not take the keyboard");
+                return false;
+            }
+            engine::input::typeText(trim(c.argument.substr(c.words[0].size())));
+            finished = true;
+            return true;
+        }
+    }
+    // the text goes to the field that has the keyboard; none yet: waits for one
+    if (!ime->getAttached()) return true;
+    engine::input::typeText(c.argument);
+    finished = true;
+    return true;
 }
 
 bool ScriptRunner::runOne(const Command& c, float dt, bool& finished) {
@@ -252,26 +379,26 @@ bool ScriptRunner::runOne(const Command& c, float dt, bool& finished) {
         return true;
     }
     if (c.verb == "tap") {
+        // nothing is tapped during a scene change
+        if (dynamic_cast<engine::TransitionScene*>(engine::Director::getInstance()->getRunningScene()))
+            return true;
         engine::Node* node = findPath(c.argument);
-        // a node that is not there yet is waited for, and one that moves (a layer sliding
-        // in) until it has stood still for a frame, up to a second of frames
-        if (!node) return true;
-        const engine::Size& size = node->getContentSize();
-        const engine::Vec2 at = node->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2));
-        const bool still = started_ && tapNode_ == node && at.x == tapX_ && at.y == tapY_;
-        if (started_) waitedTime_ += dt;
-        started_ = true;
-        tapNode_ = node;
-        tapX_ = at.x;
-        tapY_ = at.y;
-        if (!still && waitedTime_ < 1.0f) return true;
-        engine::input::tapNode(node);
-        finished = true;
-        return true;
+        if (!node) {
+            started_ = false;
+            waitedTime_ = 0;
+            return true;
+        }
+        return tapNode(c, node, dt, finished);
+    }
+    if (c.verb == "type") {
+        if (dynamic_cast<engine::TransitionScene*>(engine::Director::getInstance()->getRunningScene()))
+            return true;
+        return typeInto(c, dt, finished);
     }
     if (c.verb == "touch") {
         engine::input::tap(engine::Vec2(static_cast<float>(std::strtod(c.words[0].c_str(), nullptr)),
-                                        static_cast<float>(std::strtod(c.words[1].c_str(), nullptr))));
+                                        static_cast<float>(std::strtod(c.words[1].c_str(), nullptr))),
+                           kTouchId);
         finished = true;
         return true;
     }
@@ -290,7 +417,10 @@ bool ScriptRunner::runOne(const Command& c, float dt, bool& finished) {
         return true;
     }
     if (c.verb == "screenshot") {
-        if (!captureScene(c.argument)) {
+        std::string path = c.argument;
+        if (path[0] != '/' && !shotFolder_.empty())
+            path = shotFolder_ + (shotFolder_.back() == '/' ? "" : "/") + path;
+        if (!captureScene(path)) {
             fail(c, "the screen could not be captured");
             return false;
         }

@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -73,6 +75,9 @@ struct TcpRoomSocket::Connection {
             }
             if (r == 0) {
                 ::fcntl(sock, F_SETFL, ::fcntl(sock, F_GETFL) & ~O_NONBLOCK);
+                // small frames go out at once, not after the peer's delayed acknowledgement
+                int one = 1;
+                ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
                 // A peer that stops reading cannot hold the sending (main) thread for long.
                 timeval sendTimeout{sendTimeoutMs / 1000, (sendTimeoutMs % 1000) * 1000};
                 ::setsockopt(sock, SOL_SOCKET, SO_SNDTIMEO, &sendTimeout, sizeof sendTimeout);

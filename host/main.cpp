@@ -1,5 +1,6 @@
 // The main program: runs the frame loop headless, in real time at 60 Hz or as fast as possible,
 // until the app ends, a frame or time limit is reached, or it is interrupted.
+#include <algorithm>
 #include <csignal>
 #include <chrono>
 #include <cstdio>
@@ -27,8 +28,13 @@
 #include "host/InProcessJavaSide.h"
 #include "host/ScriptRunner.h"
 #include "host/TcpRoomSocket.h"
+#include "tools/rooms/SimClock.h"
 
 namespace {
+// How many times faster than real time the frames run at most with --fast.
+constexpr double kFastLimit = 200;
+constexpr std::chrono::milliseconds kFastSlack(5);
+
 volatile std::sig_atomic_t g_stop = 0;
 void onSignal(int) {
     g_stop = 1;
@@ -42,18 +48,27 @@ void usage() {
         "                    [--script FILE]\n"
         "  --frames N    stop after N frames\n"
         "  --seconds S   stop after S seconds of simulated time\n"
-        "  --fast        do not wait between frames\n"
+        "  --fast        run the frames as fast as the processor allows (up to 200 times real\n"
+        "                time); the stand-ins' timers and the script's waits follow the frames'\n"
+        "                simulated time too\n"
+        "  --assets DIR  the folder of the app's assets (the one holding main_resources and the\n"
+        "                games' folders; scripts/run.sh passes the demo assets, host/assets)\n"
+        "  --writable DIR  the app's writable folder: settings, cookies, downloads, protected\n"
+        "                storage (default: writable in the working directory)\n"
         "  --channel C   the Java side's distribution channel\n"
-        "  --weixin      WeChat counts as installed\n"
+        "  --weixin      WeChat counts as installed: its login answers with a WeChat code\n"
         "  --baidugame   the Baidu game SDK counts as installed\n"
         "  --pay         the Java side offers \"pay\"\n"
-        "  --layout FILE load and run a layout (search paths: the assets folder) and print its tree\n"
+        "  --layout FILE load and run a layout (search path: main_resources in the assets folder)\n"
+        "                and print its tree\n"
         "  --service URL the game service's address (default: the stand-in started on 127.0.0.1)\n"
         "  --state FILE  the stand-in keeps its users and sessions in FILE\n"
         "  --sms-code C  the verification code of the stand-in's SMS (default 123456)\n"
         "  --script FILE run the commands of FILE, then stop (see host/ScriptRunner.h)\n"
         "  --screenshot FILE   a picture of the screen at the end of the run (PNG, or JPEG for .jpg)\n"
-        "  --screenshots DIR   a picture of the screen after each scene change, DIR/scene-NNN.png\n");
+        "  --screenshots DIR   a picture of the screen after each scene change, DIR/scene-NNN.png;\n"
+        "                      a script's pictures with relative names go there too (else into the\n"
+        "                      writable folder)\n");
 }
 
 void screenshot(const std::string& path) {
@@ -123,7 +138,12 @@ int main(int argc, char** argv) {
     std::signal(SIGTERM, onSignal);
 
     host::logMissingResources();
+    // Fast runs keep the whole world on the frames' clock: the stand-ins' timers wait for it.
+    std::shared_ptr<tools::SimClock> clock = fast ? std::make_shared<tools::SimClock>() : nullptr;
+    world.clock = clock;
     host::ScriptRunner runner;
+    runner.setScreenshotFolder(!shotDir.empty() ? shotDir
+                                                : engine::FileUtils::getInstance()->getWritablePath());
     bool guestLogin = false;  // taps the login screen's guest button once it shows
     if (!script.empty() && !runner.load(script)) {
         std::fprintf(stderr, "%s\n", runner.error().c_str());
@@ -163,6 +183,8 @@ int main(int argc, char** argv) {
         director->runWithScene(engine::Scene::create());
     }
     if (!layout.empty()) {
+        // the app's own search path, as its launch sets it
+        engine::FileUtils::getInstance()->setSearchPaths({"main_resources"});
         engine::Ref* root = cce::CCEDirector::load(nullptr, layout, nullptr);
         auto* node = dynamic_cast<engine::Node*>(root);
         if (!node) {
@@ -208,6 +230,9 @@ int main(int argc, char** argv) {
             }
         }
         director->mainLoop(dt);
+        if (clock)
+            clock->advance(
+                std::chrono::duration_cast<tools::SimClock::Duration>(std::chrono::duration<float>(dt)));
         ++frames;
         engine::Scene* running = director->getRunningScene();
         if (!shotDir.empty() && running && running != pictured.get() && !running->isTransition()) {
@@ -219,6 +244,17 @@ int main(int argc, char** argv) {
         if (!fast) {
             next += std::chrono::microseconds(static_cast<long>(dt * 1e6));
             std::this_thread::sleep_until(next);
+        } else {
+            // As fast as the processor allows, but on average no faster than kFastLimit times
+            // real time, so that what the sockets carry in real time (a handshake, a message
+            // between threads) arrives within a moment of the frames' time. The sleeps come in
+            // pieces of a millisecond or more; a frame late by more than kFastSlack is not made
+            // up for.
+            next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                std::chrono::duration<double>(dt / kFastLimit));
+            const auto now = std::chrono::steady_clock::now();
+            if (next < now - kFastSlack) next = now - kFastSlack;
+            if (next > now + std::chrono::milliseconds(1)) std::this_thread::sleep_until(next);
         }
     }
     if (!shotFile.empty()) screenshot(shotFile);

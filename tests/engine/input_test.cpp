@@ -188,3 +188,32 @@ TEST_F(InputTest, ListenersLeaveWithTheirNodeOnly) {
     owner = nullptr;
     EXPECT_EQ(d->listenerCount(), before + 2);
 }
+
+// A touch in progress names the nodes that took it, front-most first, up to the one that
+// swallowed it.
+TEST_F(InputTest, ATouchNamesTheNodesThatTookIt) {
+    struct Case {
+        const char* name;
+        bool frontSwallows;
+        Vec2 at;
+        std::vector<std::string> takers;
+    };
+    const Case cases[] = {
+        {"front swallows", true, Vec2(60, 60), {"front"}},
+        {"front lets it through", false, Vec2(60, 60), {"front", "back"}},
+        {"beside the front box", true, Vec2(10, 10), {"back"}},
+        {"beside both", true, Vec2(500, 500), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene_->removeAllChildren();
+        box("back", Rect(0, 0, 200, 200), 1, false);
+        box("front", Rect(50, 50, 100, 100), 2, c.frontSwallows);
+        input::touchDown(c.at, 3);
+        std::vector<std::string> names;
+        for (Node* n : input::touchTakers(3)) names.push_back(n ? n->getName() : "null");
+        input::touchCancel(3);
+        EXPECT_EQ(names, c.takers);
+        EXPECT_TRUE(input::touchTakers(3).empty());
+    }
+}

@@ -109,7 +109,8 @@ class DdzRoomServer::Impl {
           rng_(seedOrClock(options_.seed)),
           net_(RoomNet::Handler{[this](int c, const std::string& t) { onOpen(c, t); },
                                 [this](int c, const std::string& d) { onData(c, d); },
-                                [this](int c) { onClose(c); }}) {}
+                                [this](int c) { onClose(c); }},
+                 hooks_.clock) {}
 
     bool start(uint16_t tcp, uint16_t ws) {
         tcpPort_ = net_.listenTcp(tcp);

@@ -184,7 +184,8 @@ class HoldemRoomServer::Impl {
           rng_(seedOrClock(options_.seed)),
           net_(RoomNet::Handler{[this](int c, const std::string& t) { onOpen(c, t); },
                                 [this](int c, const std::string& d) { onData(c, d); },
-                                [this](int c) { onClose(c); }}) {}
+                                [this](int c) { onClose(c); }},
+                 hooks_.clock) {}
 
     bool start(uint16_t port) {
         port_ = net_.listenWs(port, true);

@@ -5,10 +5,13 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 namespace tools {
+
+class SimClock;
 
 struct RoomUser {
     long long id = 0;
@@ -48,6 +51,9 @@ struct RoomHooks {
     // Doudizhu: the zone of the enter request's peerid. Without it (or for a zone it does not
     // know) a table plays at the server's own stake, with no ticket, cap or coin range.
     std::function<std::optional<RoomZone>(int zoneId)> zoneById;
+    // The clock of the world the servers run in: their timers (think times, time-outs) follow it
+    // instead of real time. Null: real time.
+    std::shared_ptr<SimClock> clock;
 };
 
 }  // namespace tools

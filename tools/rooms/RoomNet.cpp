@@ -5,9 +5,12 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
 
+#include <atomic>
 #include <cstdio>
 #include <deque>
+#include <limits>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "tools/testservers/Listener.h"
@@ -72,6 +75,14 @@ struct RoomNet::Impl : std::enable_shared_from_this<RoomNet::Impl> {
     std::vector<Listener> listeners;
     std::map<int, std::shared_ptr<Conn>> conns;
     std::set<std::shared_ptr<net::steady_timer>> timers;
+    // Timers of the clock, by due time and order of setting (network thread only); the earliest
+    // due time is also kept where the clock's watcher reads it.
+    std::shared_ptr<SimClock> clock;
+    std::multimap<std::pair<int64_t, uint64_t>, std::function<void()>> clockTimers;
+    uint64_t clockTimerSeq = 0;
+    std::atomic<int64_t> nextDue{std::numeric_limits<int64_t>::max()};
+    std::atomic<bool> wakePosted{false};
+    int watchId = 0;
     std::unique_ptr<net::executor_work_guard<net::io_context::executor_type>> work;
     std::thread thread;
     int nextId = 1;
@@ -88,6 +99,18 @@ struct RoomNet::Impl : std::enable_shared_from_this<RoomNet::Impl> {
     void ended(int id) {
         if (conns.erase(id) == 0) return;
         if (!stopping && handler.onClose) handler.onClose(id);
+    }
+    // Network thread: runs the clock's timers that are due, earliest first.
+    void fireDue() {
+        wakePosted.store(false);
+        while (!stopping && !clockTimers.empty() &&
+               clockTimers.begin()->first.first <= clock->now().count()) {
+            std::function<void()> fn = std::move(clockTimers.begin()->second);
+            clockTimers.erase(clockTimers.begin());
+            fn();
+        }
+        nextDue.store(clockTimers.empty() ? std::numeric_limits<int64_t>::max()
+                                          : clockTimers.begin()->first.first);
     }
 };
 
@@ -154,6 +177,8 @@ class WsConn : public Conn, public std::enable_shared_from_this<WsConn> {
         : net_(net), id_(id), ws_(beast::tcp_stream(std::move(s))), text_(text) {}
     void start() override {
         auto self = shared_from_this();
+        beast::error_code nec;
+        beast::get_lowest_layer(ws_).socket().set_option(tcp::no_delay(true), nec);
         http::async_read(ws_.next_layer(), hbuf_, req_, [this, self](beast::error_code ec, size_t) {
             if (ec || !websocket::is_upgrade(req_)) return finish();
             target_ = std::string(req_.target());
@@ -263,8 +288,9 @@ void RoomNet::Impl::accept(Listener& l) {
     });
 }
 
-RoomNet::RoomNet(Handler handler) : impl_(std::make_shared<Impl>()) {
+RoomNet::RoomNet(Handler handler, std::shared_ptr<SimClock> clock) : impl_(std::make_shared<Impl>()) {
     impl_->handler = std::move(handler);
+    impl_->clock = std::move(clock);
 }
 
 RoomNet::~RoomNet() {
@@ -305,6 +331,13 @@ void RoomNet::start() {
     d->work =
         std::make_unique<net::executor_work_guard<net::io_context::executor_type>>(d->ioc.get_executor());
     for (auto& l : d->listeners) d->accept(l);
+    if (d->clock) {
+        // On each move of the clock: a run of the due timers, when one is due and none is posted.
+        d->watchId = d->clock->watch([d] {
+            if (d->clock->now().count() >= d->nextDue.load() && !d->wakePosted.exchange(true))
+                net::post(d->ioc, [d] { d->fireDue(); });
+        });
+    }
     d->thread = std::thread([d] { d->ioc.run(); });
 }
 
@@ -312,8 +345,10 @@ void RoomNet::stop() {
     Impl* d = impl_.get();
     if (!d->running) return;
     d->running = false;
+    if (d->clock) d->clock->unwatch(d->watchId);
     net::post(d->ioc, [d] {
         d->stopping = true;
+        d->clockTimers.clear();
         beast::error_code ec;
         for (auto& l : d->listeners) l.acceptor->close(ec);
         auto conns = d->conns;
@@ -346,6 +381,18 @@ void RoomNet::close(int conn) {
 void RoomNet::after(std::chrono::milliseconds delay, std::function<void()> fn) {
     Impl* d = impl_.get();
     if (d->stopping) return;
+    if (d->clock) {
+        if (delay.count() <= 0) {
+            net::post(d->ioc, [d, fn = std::move(fn)] {
+                if (!d->stopping) fn();
+            });
+            return;
+        }
+        const int64_t due = (d->clock->now() + delay).count();
+        d->clockTimers.emplace(std::make_pair(due, d->clockTimerSeq++), std::move(fn));
+        if (due < d->nextDue.load()) d->nextDue.store(due);
+        return;
+    }
     auto t = std::make_shared<net::steady_timer>(d->ioc, delay);
     d->timers.insert(t);
     t->async_wait([d, t, fn = std::move(fn)](beast::error_code ec) {

@@ -11,6 +11,8 @@
 #include <string>
 #include <thread>
 
+#include "tools/rooms/SimClock.h"
+
 namespace boost {
 namespace asio {
 class io_context;
@@ -30,7 +32,8 @@ class RoomNet {
         std::function<void(int conn)> onClose;
     };
 
-    explicit RoomNet(Handler handler);
+    // With a clock, timers wait for that clock's time instead of real time.
+    explicit RoomNet(Handler handler, std::shared_ptr<SimClock> clock = nullptr);
     ~RoomNet();
     RoomNet(const RoomNet&) = delete;
     RoomNet& operator=(const RoomNet&) = delete;
@@ -51,7 +54,8 @@ class RoomNet {
     // Network thread only.
     void send(int conn, const std::string& data);
     void close(int conn);
-    // Runs fn on the network thread after the delay (0: as soon as possible). Timers still
+    // Runs fn on the network thread after the delay (0: as soon as possible), of real time or of
+    // the clock's time; timers due at one time run in the order they were set. Timers still
     // pending at stop are dropped.
     void after(std::chrono::milliseconds delay, std::function<void()> fn);
 

@@ -7,6 +7,7 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <cctype>
+#include <climits>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -55,6 +56,27 @@ std::optional<RoomUser> userOf(const ServiceLink::Answer& a) {
     u.coins = d.HasMember("score") && d["score"].IsInt64() ? d["score"].GetInt64() : 0;
     u.avatar = text("avatar");
     return u;
+}
+
+// The zone of an answer of "/internal/rooms/zone": none unless every figure is there.
+std::optional<RoomZone> zoneOf(const ServiceLink::Answer& a) {
+    if (a.status != 200) return std::nullopt;
+    rapidjson::Document d;
+    d.Parse(a.body.c_str(), a.body.size());
+    if (d.HasParseError() || !d.IsObject()) return std::nullopt;
+    auto number = [&](const char* k, long long& out) {
+        if (!d.HasMember(k) || !d[k].IsInt64()) return false;
+        out = d[k].GetInt64();
+        return true;
+    };
+    RoomZone z;
+    long long id = 0;
+    if (!number("id", id) || id < INT32_MIN || id > INT32_MAX || !number("betScore", z.betScore) ||
+        !number("ticketScore", z.ticketScore) || !number("maxLoseScore", z.maxLoseScore) ||
+        !number("minScore", z.minScore) || !number("maxScore", z.maxScore))
+        return std::nullopt;
+    z.id = static_cast<int>(id);
+    return z;
 }
 
 }  // namespace
@@ -135,6 +157,18 @@ RoomHooks ServiceLink::hooks(const std::string& game) const {
                           "id=" + std::to_string(id) + "&toTable=" + std::to_string(toTable) +
                               "&won=" + std::to_string(won) + "&name=" + formValue(game))
                    .status == 200;
+    };
+    // Asked anew for each table the server opens; nothing is kept here.
+    h.zoneById = [link](int id) -> std::optional<RoomZone> {
+        const Answer a = link->get("/internal/rooms/zone?id=" + std::to_string(id));
+        std::optional<RoomZone> z = zoneOf(a);
+        // an unknown zone (404) is no fault: the table plays at the server's own stake
+        if (!z && a.status != 404)
+            std::fprintf(stderr,
+                         "rooms: no zone %d from the game service (status %d): the table plays at the "
+                         "server's own stake\n",
+                         id, a.status);
+        return z;
     };
     return h;
 }

@@ -1,7 +1,8 @@
 // Room hooks that reach a game-service stand-in of another process over HTTP, as the servers of
 // the desktop program reach the one beside them: a player by session through the app's own
-// "/rest/UserService/user", a player by id, coin changes and table chips through the stand-in's
-// internal routes under "/internal/rooms/" (which want its room key).
+// "/rest/UserService/user"; a player by id, a zone, coin changes and table chips through the
+// stand-in's internal routes under "/internal/rooms/" (which want its room key). Nothing is kept
+// between calls: every answer is the service's current one.
 #pragma once
 
 #include <string>

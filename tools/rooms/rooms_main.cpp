@@ -1,8 +1,9 @@
 // Runs the Doudizhu and hold'em room servers with their computer players until SIGINT or
 // SIGTERM, and prints the addresses for the zones: the Doudizhu TCP and WebSocket addresses,
-// then the hold'em WebSocket address. With --service URL the servers find players and settle
-// coins through that game-service stand-in (which must have been started with the same
-// GH_ROOM_KEY in its environment as this program); without it they keep coins of their own.
+// then the hold'em WebSocket address. With --service URL the servers find players and zones and
+// settle coins through that game-service stand-in (which must have been started with the same
+// GH_ROOM_KEY in its environment as this program); without it they keep coins of their own and
+// play every zone at their own stake.
 #include <signal.h>
 
 #include <cstdio>
@@ -28,6 +29,10 @@ int main(int argc, char** argv) {
             ddzTcp = static_cast<uint16_t>(number());
         } else if (a == "--ddz-ws-port") {
             ddzWs = static_cast<uint16_t>(number());
+        } else if ((a == "--ddz-think-ms" || a == "--ddz-deal-ms") && i + 1 < argc &&
+                   std::atoi(argv[i + 1]) >= 0) {
+            // the computer players' pause before each decision; the pause after the deal
+            (a == "--ddz-think-ms" ? ddz.thinkMs : ddz.dealMs) = number();
         } else if (a == "--holdem-port") {
             holdem = static_cast<uint16_t>(number());
         } else if (a == "--wild-zones" && i + 1 < argc) {
@@ -41,7 +46,8 @@ int main(int argc, char** argv) {
         } else {
             std::fprintf(stderr,
                          "usage: %s [--ddz-tcp-port N] [--ddz-ws-port N] [--holdem-port N] "
-                         "[--wild-zones ID,ID...] [--seed N] [--service URL]\n",
+                         "[--ddz-think-ms N] [--ddz-deal-ms N] [--wild-zones ID,ID...] [--seed N] "
+                         "[--service URL]\n",
                          argv[0]);
             return 2;
         }

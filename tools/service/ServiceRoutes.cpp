@@ -864,8 +864,9 @@ void ServiceStandIn::State::routes() {
         return j.reply();
     };
 
-    // Room servers of other processes: a player by id, coin changes and table chips, as the
-    // servers in this process reach them through ServiceStandIn. Only with the room key.
+    // Room servers of other processes: a player by id, a zone of the catalogue, coin changes and
+    // table chips, as the servers in this process reach them through ServiceStandIn. Only with the
+    // room key.
     auto internalRoute = [this](const Request& r) -> Reply {
         const std::string key = r.header("x-room-key");
         if (options.roomKey.empty()) return fail(404, "not found");
@@ -883,11 +884,25 @@ void ServiceStandIn::State::routes() {
             return j.reply();
         }
         const bool get = r.method == "GET";
-        if ((what == "user") != get || (what != "user" && what != "coins" && what != "chips"))
-            return fail(404, "not found");
+        const bool read = what == "user" || what == "zone";
+        if (read != get || (!read && what != "coins" && what != "chips")) return fail(404, "not found");
         int64_t id = 0;
         if (!field(r, "id")) return fail(400, "missing field");
         if (!idField(r, "id", id)) return fail(400, "malformed field");
+        if (what == "zone") {
+            const ZoneInfo* z = zone(id);
+            if (!z) return fail(404, "no such zone");
+            Json j;
+            j.w.StartObject();
+            j.num("id", z->id);
+            j.num("betScore", z->betScore);
+            j.num("ticketScore", z->ticketScore);
+            j.num("maxLoseScore", z->maxLoseScore);
+            j.num("minScore", z->minScore);
+            j.num("maxScore", z->maxScore);
+            j.w.EndObject();
+            return j.reply();
+        }
         auto found = users.find(id);
         if (found == users.end()) return fail(404, "no such user");
         UserRecord& u = found->second;

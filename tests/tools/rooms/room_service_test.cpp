@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "tests/support/TestSupport.h"
+#include "tests/tools/rooms/DdzSeat.h"
 #include "tests/tools/rooms/WirePeers.h"
 #include "tools/room_peer/RoomPeer.h"
 #include "tools/rooms/DdzRoomServer.h"
@@ -113,6 +114,52 @@ TEST_F(RoomServiceTest, TheLinkFindsPlayersAndChangesCoinsThroughTheService) {
     EXPECT_FALSE(wrong.hooks("Doudizhu").userById(g.id));
     EXPECT_FALSE(wrong.hooks("Doudizhu").addCoins(g.id, 5));
     EXPECT_EQ(coins(g.id), 9850);
+}
+
+// A zone's figures as the service's catalogue holds them; none for a zone it does not know, for
+// a link without the room key, or when the service is gone.
+TEST_F(RoomServiceTest, TheLinkFindsZonesThroughTheService) {
+    tools::RoomHooks hooks = link_.hooks("Doudizhu");
+    for (int id : {101, 102, 103, 104}) {  // each figure differs between two of them
+        SCOPED_TRACE(id);
+        const std::optional<tools::RoomZone> z = hooks.zoneById(id);
+        const std::optional<tools::ServiceZone> want = service_->zoneById(id);
+        ASSERT_TRUE(z && want);
+        EXPECT_EQ(z->id, id);
+        EXPECT_EQ(z->betScore, want->betScore);
+        EXPECT_EQ(z->ticketScore, want->ticketScore);
+        EXPECT_EQ(z->maxLoseScore, want->maxLoseScore);
+        EXPECT_EQ(z->minScore, want->minScore);
+        EXPECT_EQ(z->maxScore, want->maxScore);
+    }
+    EXPECT_EQ(hooks.zoneById(102)->minScore, 5000);
+    EXPECT_EQ(hooks.zoneById(104)->maxScore, 9000000);
+    EXPECT_FALSE(hooks.zoneById(999));
+    EXPECT_FALSE(hooks.zoneById(-1));
+
+    tools::ServiceLink wrong;
+    ASSERT_TRUE(wrong.open(service_->baseUrl(), "other"));
+    EXPECT_FALSE(wrong.hooks("Doudizhu").zoneById(101));
+    struct Case {
+        const tools::ServiceLink* link;
+        bool post;
+        const char* target;
+        int status;
+    } const cases[] = {
+        {&link_, false, "/internal/rooms/zone?id=101", 200},
+        {&wrong, false, "/internal/rooms/zone?id=101", 403},
+        {&link_, false, "/internal/rooms/zone?id=999", 404},
+        {&link_, false, "/internal/rooms/zone?id=1e2", 400},
+        {&link_, false, "/internal/rooms/zone", 400},
+        {&link_, true, "/internal/rooms/zone", 404},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        EXPECT_EQ(c.status, (c.post ? c.link->post(c.target, "id=101") : c.link->get(c.target)).status);
+    }
+
+    service_.reset();
+    EXPECT_FALSE(hooks.zoneById(101));
 }
 
 // A whole Doudizhu hand, played for the player by the server's auto-play, settles in the
@@ -277,6 +324,44 @@ TEST_F(RoomServiceTest, GhRoomsWithAServiceSettlesThroughIt) {
     ASSERT_TRUE(eventually([&] { return coins(g.id) > 8000; }));
     EXPECT_GE(coins(g.id), 10000 - 20);
     EXPECT_LE(coins(g.id), 10000);
+}
+
+// A Doudizhu hand at gh_rooms --service on a zone with a ticket: the table takes the zone from
+// the service, every seat's change has the ticket charged in it, and the player's lands in the
+// service's coins.
+TEST_F(RoomServiceTest, GhRoomsPlaysTheZoneTheServiceHolds) {
+    Guest g = loginGuest(link_);
+    const tools::ServiceZone zone = *service_->zoneById(101);
+    ASSERT_GT(zone.ticketScore, 0);
+    RoomsProgram rooms(
+        {"--service", service_->baseUrl(), "--seed", "3", "--ddz-think-ms", "0", "--ddz-deal-ms", "0"}, kKey);
+    const std::string tcp = rooms.line();
+    ASSERT_EQ(0u, tcp.rfind("socket://127.0.0.1:", 0)) << tcp;
+    DdzPeer peer(static_cast<uint16_t>(std::stoi(tcp.substr(std::string("socket://127.0.0.1:").size()))));
+    peer.write(encodeRoomFrame(roomtest::enterRequest(g.id, zone.id)) +
+               encodeRoomFrame(roomtest::robotRequest(true)));
+    roomtest::DdzSeat seat;
+    RMessageWrapper end;
+    for (int i = 0; i < 2000 && !end.has_messagetype(); ++i) {
+        RMessageWrapper m = peer.next();
+        ASSERT_TRUE(m.has_messagetype()) << "no end of the hand";
+        seat.see(m);
+        if (m.messagetype() == RMessageWrapper::RCardEndResult) end = m;
+    }
+    ASSERT_TRUE(end.has_messagetype());
+    ASSERT_GE(seat.me, 0);
+    ASSERT_EQ(end.cardendresult().scoreend_size(), 3);
+    long long results = 0;
+    for (const auto& s : end.cardendresult().scoreend()) {
+        const long long result = s.score() + zone.ticketScore;
+        results += result;
+        EXPECT_NE(result, 0);
+        EXPECT_EQ(result % zone.betScore, 0) << "seat " << s.positionid();
+        if (s.positionid() != seat.me) continue;
+        EXPECT_EQ(s.totalscore(), coins(g.id));
+        EXPECT_EQ(coins(g.id), 10000 + s.score());
+    }
+    EXPECT_EQ(results, 0);  // the hand's results add up to 0, the tickets on top
 }
 
 TEST_F(RoomServiceTest, GhRoomsRefusesAServiceItCannotUse) {
