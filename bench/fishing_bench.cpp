@@ -49,7 +49,7 @@ void removeTree(const std::string& path) {
 // that the field holds exactly the fish put on it.
 class Field {
   public:
-    Field() {
+    explicit Field(size_t fish = kFish) : fish_(fish) {
         char tmpl[] = "/tmp/gh-bench-fishing-XXXXXX";
         dir_ = std::string(mkdtemp(tmpl)) + "/";
         const std::string fixtures = std::string(GH_SOURCE_DIR) + "/tests/fixtures/fishing/";
@@ -104,7 +104,7 @@ class Field {
     // New fish inside the field, each on a path to a point of the field and out at its edge.
     void topUp() {
         std::uniform_real_distribution<float> x(80, 944), y(160, 700);
-        while (fishCount() < kFish) {
+        while (fishCount() < fish_) {
             engine::Vec2 from(x(random_), y(random_)), middle(x(random_), y(random_));
             fish::Pt out = fish::exitFor({from.x, from.y}, {middle.x, middle.y}, 1024, 768);
             engine::RefPtr<Fishing> f(Fishing::create());
@@ -125,6 +125,7 @@ class Field {
     }
 
   private:
+    size_t fish_;
     std::string dir_;
     Zone zone_;
     engine::Scene* scene_ = nullptr;
@@ -180,5 +181,35 @@ void BM_FishingFrameWithShotsAndCatches(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(changes) / std::max<int64_t>(frames, 1));
 }
 BENCHMARK(BM_FishingFrameWithShotsAndCatches)->Unit(benchmark::kMicrosecond);
+
+// Frames of fields of 75 to 1,200 fish on their paths, without shots and with a shot every fourth
+// frame: what grows with the field. "per_fish" is a frame's cost divided by the fish on the field.
+void BM_FishingFrameOfFish(benchmark::State& state) {
+    Field field(static_cast<size_t>(state.range(0)));
+    if (!field.ready()) {
+        state.SkipWithError("the fishing layouts did not load");
+        return;
+    }
+    const long shotEvery = state.range(1);
+    auto* director = engine::Director::getInstance();
+    long frame = 0;
+    double fishSeen = 0;
+    for (auto _ : state) {
+        if (shotEvery > 0 && ++frame % shotEvery == 0) field.shoot();
+        director->mainLoop(kFrame);
+        state.PauseTiming();
+        fishSeen += static_cast<double>(field.fishCount());
+        field.topUp();
+        state.ResumeTiming();
+    }
+    const double fish = fishSeen / static_cast<double>(state.iterations());
+    state.counters["fish"] = benchmark::Counter(fish);
+    state.counters["per_fish"] =
+        benchmark::Counter(fish, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_FishingFrameOfFish)
+    ->ArgNames({"fish", "shotEvery"})
+    ->ArgsProduct({{75, 150, 300, 600, 1200}, {0, kShotEvery}})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

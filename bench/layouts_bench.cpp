@@ -1,4 +1,5 @@
-// Loading layouts: a screen of about 200 elements, and a list of 50 cells built from one cell layout.
+// Loading layouts: a screen of about 200 elements, and lists of 25 to 400 cells built from one cell
+// layout.
 #include <benchmark/benchmark.h>
 #include <ftw.h>
 #include <stb/stb_image_write.h>
@@ -98,18 +99,24 @@ void BM_LoadScreenOf200Elements(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadScreenOf200Elements)->Unit(benchmark::kMicrosecond);
 
-void BM_ListOf50Cells(benchmark::State& state) {
+// A list of `range` cells built from one cell layout, then taken down; "per_cell" is the cost of
+// one cell.
+void BM_ListOfCells(benchmark::State& state) {
     prepare();
+    const long cells = state.range(0);
     for (auto _ : state) {
         engine::Node* list = engine::Node::create();
-        for (int i = 0; i < 50; ++i) {
+        for (long i = 0; i < cells; ++i) {
             engine::Node* cell = cce::CCEDirector::addNode(list, "cell.cce", nullptr);
             if (cell) cell->setPosition(0, static_cast<float>(i * 120));
         }
         benchmark::DoNotOptimize(list);
         engine::AutoreleasePool::getInstance()->clear();
     }
+    state.counters["per_cell"] =
+        benchmark::Counter(static_cast<double>(cells),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_ListOf50Cells)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ListOfCells)->Arg(25)->Arg(50)->Arg(100)->Arg(200)->Arg(400)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -6,8 +6,11 @@
 
 namespace engine {
 
-// Removal is immediate: update() walks copies of the target order and of each target's entries
-// and looks every target up again, so nothing it holds is invalidated by a removal.
+// Removal is immediate for counts and lookups. update() walks the target order and each target's
+// entries by index, up to their sizes when it reached them, so actions run during a frame wait for
+// the next one. While a target's actions are stepped its entries stay in place and an erased
+// element lives on until its step ends; erased elements leave a null slot in the order until the
+// order is compacted, which never happens during update().
 
 ActionManager::ActionManager() = default;
 ActionManager::~ActionManager() {
@@ -19,37 +22,104 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
     RefPtr<Action> keep(action);
     // One action object runs on one target at a time: running it again restarts it.
     removeAction(action);
+    Element* el = nullptr;
     auto it = targets_.find(target);
     if (it == targets_.end()) {
-        it = targets_.emplace(target, Element{}).first;
-        it->second.paused = paused;
-        it->second.id = nextId_++;
-        order_.push_back(target);
+        auto owned = std::make_unique<Element>();
+        el = owned.get();
+        el->target = target;
+        el->paused = paused;
+        el->slot = order_.size();
+        order_.push_back(el);
+        targets_.emplace(target, std::move(owned));
+    } else {
+        el = it->second.get();
     }
-    auto e = std::make_shared<Entry>();
-    e->action = action;
-    it->second.actions.push_back(e);
+    el->actions.push_back(Entry{keep, false});
+    ++el->live;
+    running_[action] = el;
     action->startWithTarget(target);
 }
 
-void ActionManager::removeAction(Action* action) {
-    if (!action) return;
-    for (auto& kv : targets_)
-        for (auto& e : kv.second.actions)
-            if (!e->removed && e->action.get() == action) {
-                e->removed = true;
-                compact(kv.first);
-                return;
+void ActionManager::markRemoved(Element& el, size_t index) {
+    Entry& e = el.actions[index];
+    e.removed = true;
+    --el.live;
+    running_.erase(e.action.get());
+}
+
+std::unique_ptr<ActionManager::Element> ActionManager::detach(Element& el) {
+    auto it = targets_.find(el.target);
+    std::unique_ptr<Element> owned = std::move(it->second);
+    targets_.erase(it);
+    order_[el.slot] = nullptr;
+    ++erasedSlots_;
+    el.erased = true;
+    return owned;
+}
+
+void ActionManager::settle(Element& el) {
+    if (el.erased) return;
+    if (el.stepping > 0) {
+        if (el.live == 0) stepped_.push_back(detach(el));
+        return;
+    }
+    if (el.live == el.actions.size()) return;
+    // Moved out first: releasing an action may release its node, whose destructor calls back in.
+    std::vector<Entry> dropped;
+    std::unique_ptr<Element> gone;
+    if (el.live == 0) {
+        dropped.swap(el.actions);
+        gone = detach(el);
+        compactOrder();
+    } else {
+        auto& v = el.actions;
+        size_t kept = 0;
+        for (size_t i = 0; i < v.size(); ++i) {
+            if (v[i].removed) {
+                dropped.push_back(std::move(v[i]));
+            } else {
+                if (kept != i) v[kept] = std::move(v[i]);
+                ++kept;
             }
+        }
+        v.resize(kept);
+    }
+    dropped.clear();
+}
+
+void ActionManager::compactOrder() {
+    if (updating_ > 0 || erasedSlots_ == 0 || erasedSlots_ * 2 < order_.size()) return;
+    size_t kept = 0;
+    for (Element* el : order_) {
+        if (!el) continue;
+        el->slot = kept;
+        order_[kept++] = el;
+    }
+    order_.resize(kept);
+    erasedSlots_ = 0;
+}
+
+void ActionManager::removeAction(Action* action) {
+    auto it = running_.find(action);
+    if (it == running_.end()) return;
+    Element& el = *it->second;
+    for (size_t i = 0; i < el.actions.size(); ++i)
+        if (!el.actions[i].removed && el.actions[i].action.get() == action) {
+            markRemoved(el, i);
+            break;
+        }
+    settle(el);
 }
 
 void ActionManager::removeActionByTag(int tag, Node* target) {
     auto it = targets_.find(target);
     if (it == targets_.end()) return;
-    for (auto& e : it->second.actions)
-        if (!e->removed && e->action->getTag() == tag) {
-            e->removed = true;
-            compact(target);
+    Element& el = *it->second;
+    for (size_t i = 0; i < el.actions.size(); ++i)
+        if (!el.actions[i].removed && el.actions[i].action->getTag() == tag) {
+            markRemoved(el, i);
+            settle(el);
             return;
         }
 }
@@ -57,106 +127,118 @@ void ActionManager::removeActionByTag(int tag, Node* target) {
 void ActionManager::removeAllActionsByTag(int tag, Node* target) {
     auto it = targets_.find(target);
     if (it == targets_.end()) return;
-    for (auto& e : it->second.actions)
-        if (e->action->getTag() == tag) e->removed = true;
-    compact(target);
+    Element& el = *it->second;
+    for (size_t i = 0; i < el.actions.size(); ++i)
+        if (!el.actions[i].removed && el.actions[i].action->getTag() == tag) markRemoved(el, i);
+    settle(el);
 }
 
 void ActionManager::removeAllActionsFromTarget(Node* target) {
     auto it = targets_.find(target);
     if (it == targets_.end()) return;
-    for (auto& e : it->second.actions) e->removed = true;
-    compact(target);
+    Element& el = *it->second;
+    for (size_t i = 0; i < el.actions.size(); ++i)
+        if (!el.actions[i].removed) markRemoved(el, i);
+    settle(el);
 }
 
 void ActionManager::removeAllActions() {
-    std::map<const Node*, Element> old;
-    old.swap(targets_);
-    order_.clear();
-    for (auto& kv : old)
-        for (auto& e : kv.second.actions) e->removed = true;
+    std::vector<std::unique_ptr<Element>> gone;
+    for (Element* el : order_) {
+        if (!el) continue;
+        el->erased = true;
+        el->live = 0;
+        for (auto& e : el->actions) e.removed = true;
+        auto& owned = targets_.at(el->target);
+        if (el->stepping > 0)
+            stepped_.push_back(std::move(owned));
+        else
+            gone.push_back(std::move(owned));
+    }
+    targets_.clear();
+    running_.clear();
+    // During update() the slots stay, empty, so that the walk goes on over what is added later.
+    for (Element*& el : order_) el = nullptr;
+    erasedSlots_ = order_.size();
+    compactOrder();
     // The actions are released here; one of them may release its node, whose destructor calls back in.
-    old.clear();
+    gone.clear();
 }
 
 Action* ActionManager::getActionByTag(int tag, const Node* target) const {
     auto it = targets_.find(target);
     if (it == targets_.end()) return nullptr;
-    for (auto& e : it->second.actions)
-        if (!e->removed && e->action->getTag() == tag) return e->action.get();
+    for (auto& e : it->second->actions)
+        if (!e.removed && e.action->getTag() == tag) return e.action.get();
     return nullptr;
 }
 
 size_t ActionManager::getNumberOfRunningActionsInTarget(const Node* target) const {
     auto it = targets_.find(target);
-    if (it == targets_.end()) return 0;
-    return std::count_if(it->second.actions.begin(), it->second.actions.end(),
-                         [](const std::shared_ptr<Entry>& e) { return !e->removed; });
+    return it == targets_.end() ? 0 : it->second->live;
 }
 
 size_t ActionManager::getNumberOfRunningActions() const {
-    size_t n = 0;
-    for (auto& kv : targets_) n += getNumberOfRunningActionsInTarget(kv.first);
-    return n;
+    return running_.size();
 }
 
 void ActionManager::pauseTarget(Node* target) {
     auto it = targets_.find(target);
-    if (it != targets_.end()) it->second.paused = true;
+    if (it != targets_.end()) it->second->paused = true;
 }
 
 void ActionManager::resumeTarget(Node* target) {
     auto it = targets_.find(target);
-    if (it != targets_.end()) it->second.paused = false;
+    if (it != targets_.end()) it->second->paused = false;
 }
 
 bool ActionManager::isTargetPaused(Node* target) const {
     auto it = targets_.find(target);
-    return it != targets_.end() && it->second.paused;
-}
-
-void ActionManager::compact(const Node* target) {
-    auto it = targets_.find(target);
-    if (it == targets_.end()) return;
-    auto& v = it->second.actions;
-    // Moved out first: releasing an action may release its node, whose destructor calls back in.
-    std::vector<std::shared_ptr<Entry>> dropped;
-    auto keep = std::stable_partition(v.begin(), v.end(),
-                                      [](const std::shared_ptr<Entry>& e) { return !e->removed; });
-    dropped.assign(keep, v.end());
-    v.erase(keep, v.end());
-    if (v.empty()) {
-        targets_.erase(it);
-        order_.erase(std::remove(order_.begin(), order_.end(), target), order_.end());
-    }
-    dropped.clear();
+    return it != targets_.end() && it->second->paused;
 }
 
 void ActionManager::update(float dt) {
-    std::vector<std::pair<const Node*, unsigned long>> order;
-    order.reserve(order_.size());
-    for (const Node* n : order_) order.emplace_back(n, targets_[n].id);
-    for (auto& [target, id] : order) {
-        auto it = targets_.find(target);
-        if (it == targets_.end() || it->second.id != id || it->second.paused) continue;
+    ++updating_;
+    const size_t targets = order_.size();
+    for (size_t i = 0; i < targets; ++i) {
+        // Elements, their nodes and their actions are scattered over the heap: the walk asks for
+        // them a few targets ahead.
+        auto ahead = [&](size_t k) { return i + k < targets ? order_[i + k] : nullptr; };
+        if (Element* e = ahead(8)) __builtin_prefetch(e);
+        if (Element* e = ahead(4)) {
+            __builtin_prefetch(e->target);
+            __builtin_prefetch(e->actions.data());
+        }
+        if (Element* e = ahead(2); e && !e->actions.empty())
+            __builtin_prefetch(e->actions.front().action.get());
+        Element* el = order_[i];
+        if (!el || el->paused) continue;
         // The node stays alive through the steps even when an action removes it from its parent.
-        RefPtr<Node> keepNode(const_cast<Node*>(target));
-        // Snapshot of this target's entries; additions made during the steps wait for the next frame.
-        std::vector<std::shared_ptr<Entry>> entries = it->second.actions;
-        for (auto& e : entries) {
-            if (e->removed) continue;
-            RefPtr<Action> a = e->action;  // keeps the action alive through its own step
+        RefPtr<Node> keepNode(const_cast<Node*>(el->target));
+        ++el->stepping;
+        const size_t count = el->actions.size();
+        for (size_t j = 0; j < count; ++j) {
+            if (el->actions[j].removed) continue;
+            RefPtr<Action> a = el->actions[j].action;  // keeps the action alive through its own step
             a->step(dt);
-            if (!e->removed && a->isDone()) {
-                e->removed = true;
+            if (!el->actions[j].removed && a->isDone()) {
+                markRemoved(*el, j);
                 a->stop();
             }
-            auto again = targets_.find(target);
-            if (again == targets_.end() || again->second.id != id || again->second.paused) break;
+            if (el->erased || el->paused) break;
         }
-        auto again = targets_.find(target);
-        if (again != targets_.end() && again->second.id == id) compact(target);
+        --el->stepping;
+        if (!el->erased) {
+            settle(*el);
+        } else if (el->stepping == 0) {
+            auto it = std::find_if(stepped_.begin(), stepped_.end(),
+                                   [el](const std::unique_ptr<Element>& p) { return p.get() == el; });
+            std::unique_ptr<Element> gone = std::move(*it);
+            stepped_.erase(it);
+        }
     }
+    --updating_;
+    compactOrder();
 }
 
 }  // namespace engine

@@ -1,8 +1,8 @@
 // Base of the actions, and the manager that steps them per target.
 #pragma once
 
-#include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/Ref.h"
@@ -53,7 +53,8 @@ class FiniteTimeAction : public Action {
 };
 
 // Steps every running action once per frame. Re-entrant: an action may stop itself, its target
-// or other actions, or run new ones, inside its own step.
+// or other actions, or run new ones, inside its own step. Running, stopping and finding the actions
+// of one target cost the same however many other targets have actions.
 class ActionManager {
   public:
     ActionManager();
@@ -80,15 +81,29 @@ class ActionManager {
         RefPtr<Action> action;
         bool removed = false;
     };
+    // The actions of one target. A target whose last action goes loses its element; a later action
+    // makes a new one at the end of the order. While its actions are being stepped, the entries
+    // stay where they are: removed ones are dropped when the step of the target ends.
     struct Element {
-        std::vector<std::shared_ptr<Entry>> actions;
+        const Node* target = nullptr;
+        std::vector<Entry> actions;  // in order of running
+        size_t live = 0;             // entries not removed
         bool paused = false;
-        unsigned long id = 0;  // tells a later node at the same address from an earlier one
+        bool erased = false;  // no longer the element of its target
+        int stepping = 0;
+        size_t slot = 0;  // place in order_
     };
-    std::map<const Node*, Element> targets_;
-    std::vector<const Node*> order_;  // targets in order of first action
-    unsigned long nextId_ = 1;
-    void compact(const Node* target);
+    std::unordered_map<const Node*, std::unique_ptr<Element>> targets_;
+    std::vector<Element*> order_;  // targets in order of first action; null where erased
+    size_t erasedSlots_ = 0;
+    int updating_ = 0;
+    std::vector<std::unique_ptr<Element>> stepped_;  // erased while being stepped
+    // Every action not removed, to its target's element: an action runs on one target at a time.
+    std::unordered_map<const Action*, Element*> running_;
+    void markRemoved(Element& el, size_t index);
+    // After removals: drops removed entries and erases an element left without actions.
+    void settle(Element& el);
+    std::unique_ptr<Element> detach(Element& el);
+    void compactOrder();
 };
-
 }  // namespace engine

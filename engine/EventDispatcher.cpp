@@ -64,7 +64,8 @@ void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* l, N
     l->fixedPriority_ = 0;
     l->paused_ = !node->isRunning();
     l->order_ = nextOrder_++;
-    listeners_.push_back(l);
+    listeners_.emplace_hint(listeners_.end(), l->order_, l);
+    byNode_[node].push_back(l);
 }
 
 void EventDispatcher::addEventListenerWithFixedPriority(EventListener* l, int priority) {
@@ -75,7 +76,7 @@ void EventDispatcher::addEventListenerWithFixedPriority(EventListener* l, int pr
     l->fixedPriority_ = priority;
     l->paused_ = false;
     l->order_ = nextOrder_++;
-    listeners_.push_back(l);
+    listeners_.emplace_hint(listeners_.end(), l->order_, l);
 }
 
 EventListenerCustom* EventDispatcher::addCustomEventListener(const std::string& name,
@@ -86,9 +87,16 @@ EventListenerCustom* EventDispatcher::addCustomEventListener(const std::string& 
 }
 
 void EventDispatcher::removeEventListener(EventListener* l) {
-    auto it = std::find(listeners_.begin(), listeners_.end(), l);
-    if (it == listeners_.end()) return;
+    if (!l) return;
+    auto it = listeners_.find(l->order_);
+    if (it == listeners_.end() || it->second != l) return;
     listeners_.erase(it);
+    if (l->node_) {
+        auto of = byNode_.find(l->node_);
+        auto& mine = of->second;
+        mine.erase(std::find(mine.begin(), mine.end(), l));
+        if (mine.empty()) byNode_.erase(of);
+    }
     l->registered_ = false;
     l->node_ = nullptr;
     l->release();
@@ -100,34 +108,59 @@ static bool isDescendant(const Node* n, const Node* ancestor) {
     return false;
 }
 
+std::vector<RefPtr<EventListener>> EventDispatcher::listenersOf(Node* node, bool recursive) const {
+    std::vector<RefPtr<EventListener>> found;
+    if (!recursive) {
+        auto of = byNode_.find(node);
+        if (of != byNode_.end()) found.assign(of->second.begin(), of->second.end());
+        return found;
+    }
+    for (auto& kv : listeners_)
+        if (kv.second->node_ && isDescendant(kv.second->node_, node)) found.emplace_back(kv.second);
+    return found;
+}
+
 void EventDispatcher::removeEventListenersForTarget(Node* node, bool recursive) {
-    std::vector<EventListener*> copy = listeners_;
-    for (EventListener* l : copy) {
-        if (!l->node_) continue;
-        if (l->node_ == node || (recursive && isDescendant(l->node_, node))) removeEventListener(l);
+    // Held until all are removed: releasing one may remove others.
+    for (auto& l : listenersOf(node, recursive)) {
+        if (l->registered_ && l->node_ && (l->node_ == node || (recursive && isDescendant(l->node_, node))))
+            removeEventListener(l.get());
     }
 }
 
 void EventDispatcher::removeCustomEventListeners(const std::string& name) {
-    std::vector<EventListener*> copy = listeners_;
-    for (EventListener* l : copy)
-        if (l->type_ == EventListener::Type::CUSTOM && static_cast<EventListenerCustom*>(l)->name_ == name)
-            removeEventListener(l);
+    std::vector<RefPtr<EventListener>> named;
+    for (auto& kv : listeners_)
+        if (kv.second->type_ == EventListener::Type::CUSTOM &&
+            static_cast<EventListenerCustom*>(kv.second)->name_ == name)
+            named.emplace_back(kv.second);
+    for (auto& l : named) removeEventListener(l.get());
 }
 
 void EventDispatcher::removeAllEventListeners() {
-    std::vector<EventListener*> copy = listeners_;
-    for (EventListener* l : copy) removeEventListener(l);
+    std::vector<RefPtr<EventListener>> all;
+    all.reserve(listeners_.size());
+    for (auto& kv : listeners_) all.emplace_back(kv.second);
+    for (auto& l : all) removeEventListener(l.get());
 }
 
 void EventDispatcher::pauseEventListenersForTarget(Node* node, bool recursive) {
-    for (EventListener* l : listeners_)
-        if (l->node_ && (l->node_ == node || (recursive && isDescendant(l->node_, node)))) l->paused_ = true;
+    setPausedFor(node, recursive, true);
 }
 
 void EventDispatcher::resumeEventListenersForTarget(Node* node, bool recursive) {
-    for (EventListener* l : listeners_)
-        if (l->node_ && (l->node_ == node || (recursive && isDescendant(l->node_, node)))) l->paused_ = false;
+    setPausedFor(node, recursive, false);
+}
+
+void EventDispatcher::setPausedFor(Node* node, bool recursive, bool paused) {
+    if (!recursive) {
+        auto of = byNode_.find(node);
+        if (of != byNode_.end())
+            for (EventListener* l : of->second) l->paused_ = paused;
+        return;
+    }
+    for (auto& kv : listeners_)
+        if (kv.second->node_ && isDescendant(kv.second->node_, node)) kv.second->paused_ = paused;
 }
 
 size_t EventDispatcher::listenerCount() const {
@@ -138,7 +171,8 @@ size_t EventDispatcher::listenerCount() const {
 // positive fixed priorities.
 std::vector<EventListener*> EventDispatcher::ordered(EventListener::Type t) const {
     std::vector<EventListener*> neg, graph, pos;
-    for (EventListener* l : listeners_) {
+    for (auto& kv : listeners_) {
+        EventListener* l = kv.second;
         if (l->type_ != t) continue;
         if (l->node_)
             graph.push_back(l);
@@ -155,7 +189,7 @@ std::vector<EventListener*> EventDispatcher::ordered(EventListener::Type t) cons
     std::stable_sort(pos.begin(), pos.end(), byPrio);
     if (!graph.empty()) {
         // Draw order of the running scene; later drawn means in front.
-        std::map<Node*, unsigned> drawIndex;
+        std::unordered_map<const Node*, unsigned> drawIndex;
         unsigned idx = 0;
         if (Scene* s = Director::getInstance()->getRunningScene())
             s->visit([&](Node* n) { drawIndex[n] = ++idx; });
@@ -163,7 +197,7 @@ std::vector<EventListener*> EventDispatcher::ordered(EventListener::Type t) cons
         for (EventListener* l : graph)
             if (drawIndex.count(l->node_)) inScene.push_back(l);
         std::stable_sort(inScene.begin(), inScene.end(), [&](EventListener* a, EventListener* b) {
-            unsigned ia = drawIndex[a->node_], ib = drawIndex[b->node_];
+            unsigned ia = drawIndex.at(a->node_), ib = drawIndex.at(b->node_);
             if (ia != ib) return ia > ib;
             return a->order_ > b->order_;  // on one node: the last added first
         });

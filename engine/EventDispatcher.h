@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/Ref.h"
@@ -116,7 +117,7 @@ class EventListener : public Ref {
     bool registered_ = false;
     Node* node_ = nullptr;
     int fixedPriority_ = 0;
-    unsigned order_ = 0;
+    unsigned long long order_ = 0;  // order of registration
 };
 
 class EventListenerTouchOneByOne : public EventListener {
@@ -193,9 +194,13 @@ class EventDispatcher {
   private:
     std::vector<EventListener*> ordered(EventListener::Type t) const;
     void dispatchTouch(EventTouch* e);
-    std::vector<EventListener*> listeners_;
+    // Listeners that might be removed by what `node` and `recursive` name, held by a reference.
+    std::vector<RefPtr<EventListener>> listenersOf(Node* node, bool recursive) const;
+    void setPausedFor(Node* node, bool recursive, bool paused);
+    std::map<unsigned long long, EventListener*> listeners_;         // in order of registration
+    std::unordered_map<Node*, std::vector<EventListener*>> byNode_;  // scene-graph listeners by node
     bool enabled_ = true;
-    unsigned nextOrder_ = 1;
+    unsigned long long nextOrder_ = 1;
 };
 
 // Key codes the engine uses for the keys it delivers.

@@ -7,7 +7,13 @@ namespace engine {
 
 namespace {
 std::thread::id g_mainThread = std::this_thread::get_id();
+
+// The walks ask for entries a few slots ahead: they are scattered over the heap.
+constexpr size_t kAhead = 4;
+void prefetch(const void* p) {
+    if (p) __builtin_prefetch(p);
 }
+}  // namespace
 
 bool isMainThread() {
     return std::this_thread::get_id() == g_mainThread;
@@ -21,6 +27,8 @@ struct Scheduler::Update {
     int priority;
     SchedulerFunc fn;
     bool dead = false;
+    bool paused = false;  // the target is paused
+    size_t slot = 0;      // place in its priority's slots
 };
 
 struct Scheduler::Timer {
@@ -34,36 +42,61 @@ struct Scheduler::Timer {
     float elapsed = 0;
     unsigned executed = 0;
     bool dead = false;
+    bool paused = false;  // the target is paused
+    size_t slot = 0;      // place in timers_
 };
 
+// An entry that goes is marked dead and its slot emptied at once; outside update() it is released
+// as soon as the containers are consistent again (its callback may release a node, whose
+// destructor calls back in), during update() when update() ends. The slot vectors are compacted
+// outside update() once they are more empty than full. Every entry carries its target's paused
+// state, kept in step with paused_.
+
 Scheduler::Scheduler() = default;
-Scheduler::~Scheduler() = default;
+Scheduler::~Scheduler() {
+    unscheduleAll();
+}
 
 void Scheduler::scheduleUpdate(void* target, int priority, bool paused, SchedulerFunc fn) {
     unscheduleUpdate(target);
-    auto u = std::make_shared<Update>(Update{target, priority, std::move(fn)});
-    // stable: after existing entries of the same priority
-    auto it = std::upper_bound(updates_.begin(), updates_.end(), priority,
-                               [](int p, const std::shared_ptr<Update>& e) { return p < e->priority; });
-    updates_.insert(it, u);
-    if (paused) paused_.insert(target);
+    auto u = std::make_unique<Update>();
+    u->target = target;
+    u->priority = priority;
+    u->fn = std::move(fn);
+    // after existing entries of the same priority
+    auto& slots = updates_[priority];
+    u->slot = slots.size();
+    slots.push_back(u.get());
+    Update* raw = u.get();
+    updateOf_.emplace(target, std::move(u));
+    if (paused) pauseTarget(target);
+    raw->paused = paused_.count(target) != 0;
+}
+
+std::unique_ptr<Scheduler::Update> Scheduler::takeUpdate(void* target) {
+    auto of = updateOf_.find(target);
+    if (of == updateOf_.end()) return nullptr;
+    std::unique_ptr<Update> u = std::move(of->second);
+    updateOf_.erase(of);
+    u->dead = true;
+    updates_.find(u->priority)->second[u->slot] = nullptr;
+    ++removedUpdates_;
+    if (updating_ > 0) {
+        goneUpdates_.push_back(std::move(u));
+        return nullptr;
+    }
+    compact();
+    return u;
 }
 
 void Scheduler::unscheduleUpdate(void* target) {
-    for (auto it = updates_.begin(); it != updates_.end();) {
-        if ((*it)->target == target) {
-            (*it)->dead = true;
-            it = updates_.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    takeUpdate(target);
 }
 
 void Scheduler::schedule(SchedulerFunc fn, void* target, float interval, unsigned repeat, float delay,
                          bool paused, const std::string& key) {
     unschedule(key, target);
-    auto t = std::make_shared<Timer>();
+    auto t = std::make_unique<Timer>();
     t->target = target;
     t->key = key;
     t->fn = std::move(fn);
@@ -71,53 +104,118 @@ void Scheduler::schedule(SchedulerFunc fn, void* target, float interval, unsigne
     t->repeat = repeat;
     t->delay = std::max(0.0f, delay);
     t->useDelay = delay > 0.0f;
-    timers_.push_back(t);
-    if (paused) paused_.insert(target);
+    t->slot = timers_.size();
+    timers_.push_back(t.get());
+    Timer* raw = t.get();
+    timersOf_[target].push_back(std::move(t));
+    if (paused) pauseTarget(target);
+    raw->paused = paused_.count(target) != 0;
+}
+
+void Scheduler::removeTimer(Timer* t) {
+    auto of = timersOf_.find(t->target);
+    auto& mine = of->second;
+    auto it =
+        std::find_if(mine.begin(), mine.end(), [t](const std::unique_ptr<Timer>& p) { return p.get() == t; });
+    std::unique_ptr<Timer> gone = std::move(*it);
+    mine.erase(it);
+    if (mine.empty()) timersOf_.erase(of);
+    gone->dead = true;
+    timers_[gone->slot] = nullptr;
+    ++removedTimers_;
+    if (updating_ > 0) {
+        goneTimers_.push_back(std::move(gone));
+        return;
+    }
+    compact();
 }
 
 void Scheduler::unschedule(const std::string& key, void* target) {
-    for (auto it = timers_.begin(); it != timers_.end();) {
-        if ((*it)->target == target && (*it)->key == key) {
-            (*it)->dead = true;
-            it = timers_.erase(it);
-        } else {
-            ++it;
+    auto of = timersOf_.find(target);
+    if (of == timersOf_.end()) return;
+    for (auto& t : of->second)
+        if (t->key == key) {
+            removeTimer(t.get());  // one timer per (target, key)
+            return;
         }
-    }
 }
 
 bool Scheduler::isScheduled(const std::string& key, void* target) const {
-    for (auto& t : timers_)
-        if (t->target == target && t->key == key) return true;
+    auto of = timersOf_.find(target);
+    if (of == timersOf_.end()) return false;
+    for (auto& t : of->second)
+        if (t->key == key) return true;
     return false;
 }
 
 void Scheduler::unscheduleAllForTarget(void* target) {
     unscheduleUpdate(target);
-    for (auto it = timers_.begin(); it != timers_.end();) {
-        if ((*it)->target == target) {
-            (*it)->dead = true;
-            it = timers_.erase(it);
+    auto of = timersOf_.find(target);
+    if (of != timersOf_.end()) {
+        std::vector<std::unique_ptr<Timer>> gone = std::move(of->second);
+        timersOf_.erase(of);
+        for (auto& t : gone) {
+            t->dead = true;
+            timers_[t->slot] = nullptr;
+            ++removedTimers_;
+        }
+        if (updating_ > 0) {
+            for (auto& t : gone) goneTimers_.push_back(std::move(t));
         } else {
-            ++it;
+            compact();
         }
     }
     paused_.erase(target);
 }
 
 void Scheduler::unscheduleAll() {
-    for (auto& u : updates_) u->dead = true;
-    for (auto& t : timers_) t->dead = true;
-    updates_.clear();
-    timers_.clear();
+    // Taken out in order first; released at the end, when the scheduler is empty.
+    std::vector<std::unique_ptr<Update>> updates;
+    for (auto& kv : updates_)
+        for (Update*& u : kv.second) {
+            if (!u) continue;
+            u->dead = true;
+            updates.push_back(std::move(updateOf_.at(u->target)));
+            u = nullptr;
+            ++removedUpdates_;
+        }
+    std::vector<std::unique_ptr<Timer>> timers;
+    for (Timer*& t : timers_) {
+        if (!t) continue;
+        t->dead = true;
+        auto& mine = timersOf_.at(t->target);
+        auto it = std::find_if(mine.begin(), mine.end(),
+                               [t](const std::unique_ptr<Timer>& p) { return p.get() == t; });
+        timers.push_back(std::move(*it));
+        t = nullptr;
+        ++removedTimers_;
+    }
+    updateOf_.clear();
+    timersOf_.clear();
     paused_.clear();
+    if (updating_ > 0) {
+        for (auto& u : updates) goneUpdates_.push_back(std::move(u));
+        for (auto& t : timers) goneTimers_.push_back(std::move(t));
+        return;
+    }
+    compact();
+    updates.clear();
+    timers.clear();
+}
+
+void Scheduler::setPaused(void* target, bool paused) {
+    auto u = updateOf_.find(target);
+    if (u != updateOf_.end()) u->second->paused = paused;
+    auto of = timersOf_.find(target);
+    if (of != timersOf_.end())
+        for (auto& t : of->second) t->paused = paused;
 }
 
 void Scheduler::pauseTarget(void* target) {
-    paused_.insert(target);
+    if (paused_.insert(target).second) setPaused(target, true);
 }
 void Scheduler::resumeTarget(void* target) {
-    paused_.erase(target);
+    if (paused_.erase(target) != 0) setPaused(target, false);
 }
 bool Scheduler::isTargetPaused(void* target) const {
     return paused_.count(target) != 0;
@@ -125,50 +223,88 @@ bool Scheduler::isTargetPaused(void* target) const {
 
 std::set<void*> Scheduler::pauseAllTargets() {
     std::set<void*> newly;
-    for (auto& u : updates_)
-        if (paused_.insert(u->target).second) newly.insert(u->target);
-    for (auto& t : timers_)
-        if (paused_.insert(t->target).second) newly.insert(t->target);
+    for (auto& kv : updates_)
+        for (Update* u : kv.second)
+            if (u && paused_.insert(u->target).second) newly.insert(u->target);
+    for (Timer* t : timers_)
+        if (t && paused_.insert(t->target).second) newly.insert(t->target);
+    for (void* t : newly) setPaused(t, true);
     return newly;
 }
 
 void Scheduler::resumeTargets(const std::set<void*>& targets) {
-    for (void* t : targets) paused_.erase(t);
+    for (void* t : targets) resumeTarget(t);
+}
+
+void Scheduler::compact() {
+    if (updating_ > 0) return;
+    if (removedUpdates_ > updateOf_.size()) {
+        for (auto it = updates_.begin(); it != updates_.end();) {
+            auto& slots = it->second;
+            size_t kept = 0;
+            for (Update* u : slots) {
+                if (!u) continue;
+                u->slot = kept;
+                slots[kept++] = u;
+            }
+            slots.resize(kept);
+            it = slots.empty() ? updates_.erase(it) : std::next(it);
+        }
+        removedUpdates_ = 0;
+    }
+    if (removedTimers_ * 2 > timers_.size()) {
+        size_t kept = 0;
+        for (Timer* t : timers_) {
+            if (!t) continue;
+            t->slot = kept;
+            timers_[kept++] = t;
+        }
+        timers_.resize(kept);
+        removedTimers_ = 0;
+    }
 }
 
 void Scheduler::update(float dt) {
     dt *= timeScale_;
-    // Snapshots: callbacks may schedule or unschedule anything.
-    auto updates = updates_;
-    for (auto& u : updates) {
-        if (u->dead || paused_.count(u->target)) continue;
-        u->fn(dt);
-    }
-    auto timers = timers_;
-    for (auto& t : timers) {
-        if (t->dead || paused_.count(t->target)) continue;
+    ++updating_;
+    // The walks stop at the sizes of the start: what callbacks schedule waits for the next frame;
+    // what they unschedule is skipped.
+    std::vector<std::pair<std::vector<Update*>*, size_t>> buckets;
+    buckets.reserve(updates_.size());
+    for (auto& kv : updates_) buckets.emplace_back(&kv.second, kv.second.size());
+    for (auto& [slots, count] : buckets)
+        for (size_t i = 0; i < count; ++i) {
+            if (i + kAhead < count) prefetch((*slots)[i + kAhead]);
+            Update* u = (*slots)[i];
+            if (!u || u->paused) continue;
+            u->fn(dt);
+        }
+    const size_t timers = timers_.size();
+    for (size_t i = 0; i < timers; ++i) {
+        if (i + kAhead < timers) prefetch(timers_[i + kAhead]);
+        Timer* t = timers_[i];
+        if (!t || t->paused) continue;
         t->elapsed += dt;
         auto finish = [&]() {
             if (t->repeat != kRepeatForever && t->executed > t->repeat) {
-                if (!t->dead) unschedule(t->key, t->target);
+                if (!t->dead) removeTimer(t);
                 return true;
             }
             return false;
         };
+        // A timer unscheduled by its own callback lives on, dead, until update() ends.
         if (t->useDelay) {
             if (t->elapsed < t->delay) continue;
             t->useDelay = false;
             t->elapsed -= t->delay;
             t->executed++;
-            auto keep = t;  // the callback may replace this timer
-            keep->fn(keep->delay);
+            t->fn(t->delay);
             if (t->dead || finish() || t->interval <= 0) continue;
         }
         float interval = t->interval > 0 ? t->interval : t->elapsed;
         while (!t->dead && t->elapsed >= interval) {
             t->executed++;
-            auto keep = t;
-            keep->fn(interval);
+            t->fn(interval);
             if (t->dead || finish()) break;
             t->elapsed -= interval;
             if (t->elapsed <= 0 || t->interval <= 0) {
@@ -177,6 +313,14 @@ void Scheduler::update(float dt) {
             }
         }
     }
+    if (--updating_ > 0) return;
+    std::vector<std::unique_ptr<Timer>> goneTimers;
+    std::vector<std::unique_ptr<Update>> goneUpdates;
+    goneTimers.swap(goneTimers_);
+    goneUpdates.swap(goneUpdates_);
+    compact();
+    goneTimers.clear();
+    goneUpdates.clear();
 }
 
 void Scheduler::performFunctionInMainThread(std::function<void()> fn) {

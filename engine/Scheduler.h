@@ -8,6 +8,8 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace engine {
@@ -63,9 +65,22 @@ class Scheduler {
   private:
     struct Timer;
     struct Update;
-    std::vector<std::shared_ptr<Update>> updates_;
-    std::vector<std::shared_ptr<Timer>> timers_;
-    std::set<void*> paused_;
+    // Each target's entries own them; the walks of update() go over slot vectors of plain pointers
+    // in order, null where an entry went. Entries that go during update() live until it ends.
+    std::unordered_map<void*, std::unique_ptr<Update>> updateOf_;
+    std::map<int, std::vector<Update*>> updates_;  // by priority, each in order of scheduling
+    size_t removedUpdates_ = 0;
+    std::unordered_map<void*, std::vector<std::unique_ptr<Timer>>> timersOf_;
+    std::vector<Timer*> timers_;  // in order of scheduling
+    size_t removedTimers_ = 0;
+    std::unordered_set<void*> paused_;
+    int updating_ = 0;
+    std::vector<std::unique_ptr<Update>> goneUpdates_;
+    std::vector<std::unique_ptr<Timer>> goneTimers_;
+    void setPaused(void* target, bool paused);
+    std::unique_ptr<Update> takeUpdate(void* target);
+    void removeTimer(Timer* t);
+    void compact();
     float timeScale_ = 1.0f;
     mutable std::mutex queueMutex_;
     std::vector<std::function<void()>> queue_;

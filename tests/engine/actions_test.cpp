@@ -659,3 +659,139 @@ TEST_F(ActionTest, CleanupOfTheSceneStopsEverything) {
     EXPECT_EQ(Director::getInstance()->getActionManager()->getNumberOfRunningActions(), 0u);
     EXPECT_LT(Ref::liveObjects(), live);
 }
+
+// --- the manager's order: targets in order of their first action, kept through removals
+
+namespace {
+
+// Logs its name at every step and never finishes; counts its starts.
+class Logged : public Action {
+  public:
+    static Logged* create(std::vector<std::string>* log, const std::string& name,
+                          std::function<void()> onStep = nullptr) {
+        auto* a = new Logged();
+        a->log_ = log;
+        a->name_ = name;
+        a->onStep_ = std::move(onStep);
+        a->autorelease();
+        return a;
+    }
+    bool isDone() const override { return false; }
+    void startWithTarget(Node* target) override {
+        Action::startWithTarget(target);
+        ++starts;
+    }
+    void step(float) override {
+        log_->push_back(name_);
+        if (onStep_) onStep_();
+    }
+    int starts = 0;
+
+  private:
+    std::vector<std::string>* log_ = nullptr;
+    std::string name_;
+    std::function<void()> onStep_;
+};
+
+std::vector<Node*> addNodes(Scene* scene, int n) {
+    std::vector<Node*> nodes;
+    for (int i = 0; i < n; ++i) {
+        nodes.push_back(Node::create());
+        scene->addChild(nodes.back());
+    }
+    return nodes;
+}
+
+}  // namespace
+
+TEST_F(ActionTest, TargetOrderSurvivesManyStopsAndRestarts) {
+    std::vector<std::string> log;
+    std::vector<Node*> nodes = addNodes(scene, 30);
+    for (int i = 0; i < 30; ++i) nodes[i]->runAction(Logged::create(&log, std::to_string(i)));
+    // most targets lose their only action, so their places go; one comes back at the end
+    for (int i = 0; i < 30; ++i)
+        if (i % 3 != 0) nodes[i]->stopAllActions();
+    nodes[1]->runAction(Logged::create(&log, "1"));
+    nodes[0]->runAction(Logged::create(&log, "0b"));
+    testsupport::stepFrames(1, kQuarter);
+    std::vector<std::string> want;
+    for (int i = 0; i < 30; i += 3) {
+        want.push_back(std::to_string(i));
+        if (i == 0) want.push_back("0b");
+    }
+    want.push_back("1");
+    EXPECT_EQ(log, want);
+    EXPECT_EQ(Director::getInstance()->getActionManager()->getNumberOfRunningActions(), 12u);
+}
+
+TEST_F(ActionTest, StoppedAndRunAgainInOneFrame) {
+    // An earlier target stops an action of a later one and runs it again at once. Alone on its
+    // target, the action's target goes to the end of the order and waits for the next frame; next
+    // to another action it keeps its target's place and is stepped this frame, after that one.
+    struct Case {
+        std::string name;
+        bool alone;
+        std::vector<std::string> firstFrame, secondFrame;
+    };
+    std::vector<Case> cases = {
+        {"alone", true, {"first", "other"}, {"first", "other", "again"}},
+        {"beside another",
+         false,
+         {"first", "beside", "again", "other"},
+         {"first", "beside", "again", "other"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Director::getInstance()->getActionManager()->removeAllActions();
+        std::vector<std::string> log;
+        std::vector<Node*> nodes = addNodes(scene, 3);
+        RefPtr<Logged> again(Logged::create(&log, "again"));
+        bool done = false;
+        nodes[0]->runAction(Logged::create(&log, "first", [&] {
+            if (done) return;
+            done = true;
+            nodes[2]->stopAction(again.get());
+            nodes[2]->runAction(again.get());
+        }));
+        if (!c.alone) nodes[2]->runAction(Logged::create(&log, "beside"));
+        nodes[2]->runAction(again.get());
+        nodes[1]->runAction(Logged::create(&log, "other"));
+        testsupport::stepFrames(1, kQuarter);
+        EXPECT_EQ(log, c.firstFrame);
+        EXPECT_EQ(again->starts, 2);
+        log.clear();
+        testsupport::stepFrames(1, kQuarter);
+        EXPECT_EQ(log, c.secondFrame);
+        EXPECT_EQ(nodes[2]->getNumberOfRunningActions(), c.alone ? 1u : 2u);
+    }
+}
+
+TEST_F(ActionTest, StepFreesALaterTargetOrStopsEverythingAndStartsAgain) {
+    std::vector<std::string> log;
+    // a node off the scene held only by the first action's callback; freed during the first step
+    RefPtr<Node> held(Node::create());
+    Node* first = Node::create();
+    scene->addChild(first);
+    first->runAction(Logged::create(&log, "first", [&] { held = nullptr; }));
+    held->runAction(Logged::create(&log, "held"));
+    held->resume();
+    AutoreleasePool::getInstance()->clear();
+    testsupport::stepFrames(1, kQuarter);
+    EXPECT_EQ(log, std::vector<std::string>{"first"});
+
+    // a step stops every action and runs new ones: nothing more this frame, all of them next frame
+    log.clear();
+    std::vector<Node*> nodes = addNodes(scene, 3);
+    nodes[0]->runAction(Logged::create(&log, "stopper", [&] {
+        Director::getInstance()->getActionManager()->removeAllActions();
+        nodes[0]->runAction(Logged::create(&log, "a"));
+        nodes[2]->runAction(Logged::create(&log, "b"));
+    }));
+    nodes[1]->runAction(Logged::create(&log, "never"));
+    testsupport::stepFrames(1, kQuarter);
+    EXPECT_EQ(log, (std::vector<std::string>{"first", "stopper"}));
+    EXPECT_EQ(Director::getInstance()->getActionManager()->getNumberOfRunningActions(), 2u);
+    log.clear();
+    testsupport::stepFrames(1, kQuarter);
+    EXPECT_EQ(log, (std::vector<std::string>{"a", "b"}));
+}

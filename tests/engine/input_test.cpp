@@ -147,6 +147,48 @@ TEST_F(InputTest, AllAtOnceGetsUnswallowedTouches) {
     EXPECT_EQ(got, (std::vector<int>{1}));
 }
 
+TEST_F(InputTest, ListenersLeaveWithTheirNodeOnly) {
+    auto* d = Director::getInstance()->getEventDispatcher();
+    size_t before = d->listenerCount();
+    // a listener taken off one node and put on another follows the second
+    RefPtr<Node> first(box("first", Rect(0, 0, 100, 100), 0, true));
+    Node* second = box("second", Rect(200, 0, 100, 100), 0, true);
+    RefPtr<EventListenerTouchOneByOne> moved(EventListenerTouchOneByOne::create());
+    moved->onTouchBegan = [this](Touch*, Event*) {
+        hits_.push_back("moved");
+        return false;
+    };
+    d->addEventListenerWithSceneGraphPriority(moved.get(), first.get());
+    d->removeEventListener(moved.get());
+    d->addEventListenerWithSceneGraphPriority(moved.get(), second);
+    // one of the first node's listeners removed and freed before the node goes
+    auto* dropped = EventListenerKeyboard::create();
+    d->addEventListenerWithSceneGraphPriority(dropped, first.get());
+    d->removeEventListener(dropped);
+    first->removeFromParent();
+    first = nullptr;
+    AutoreleasePool::getInstance()->clear();
+    EXPECT_EQ(d->listenerCount(), before + 2);
+    input::tap(Vec2(210, 10));
+    EXPECT_EQ(hits_, (std::vector<std::string>{"moved", "began second", "ended second"}));
+
+    // freeing one listener frees another node whose own listeners go with it, in the middle of
+    // removing the first node's listeners
+    hits_.clear();
+    RefPtr<Node> owner(Node::create());
+    RefPtr<Node> inner(Node::create());
+    auto* holds = EventListenerKeyboard::create();
+    holds->onKeyPressed = [keep = inner](int, Event*) {};
+    d->addEventListenerWithSceneGraphPriority(holds, owner.get());
+    d->addEventListenerWithSceneGraphPriority(EventListenerKeyboard::create(), inner.get());
+    d->addEventListenerWithSceneGraphPriority(EventListenerKeyboard::create(), owner.get());
+    AutoreleasePool::getInstance()->clear();
+    EXPECT_EQ(d->listenerCount(), before + 5);
+    inner = nullptr;
+    owner = nullptr;
+    EXPECT_EQ(d->listenerCount(), before + 2);
+}
+
 // A touch in progress names the nodes that took it, front-most first, up to the one that
 // swallowed it.
 TEST_F(InputTest, ATouchNamesTheNodesThatTookIt) {
