@@ -211,16 +211,19 @@ class Node : public Ref {
     Node();
     void insertChild(Node* child, int z);
     void detachChild(Node* child, size_t index, bool cleanup);
+    // What the updates and actions of every frame read and write comes first, in the node's
+    // first cache lines.
+    Vec2 position_;
+    float rotationX_ = 0, rotationY_ = 0;
+    std::vector<Component*> components_;
     bool updateComponents_ = false;
 
     Node* parent_ = nullptr;
     mutable std::vector<Node*> children_;
     mutable bool reorderDirty_ = false;
-    Vec2 position_;
     Vec2 anchor_;
     Size contentSize_;
     float scaleX_ = 1, scaleY_ = 1;
-    float rotationX_ = 0, rotationY_ = 0;
     float skewX_ = 0, skewY_ = 0;
     float rotation3D_[3] = {0, 0, 0};
     bool ignoreAnchor_ = false;
@@ -237,7 +240,6 @@ class Node : public Ref {
     void* userData_ = nullptr;
     Ref* userObject_ = nullptr;
     bool running_ = false;
-    std::vector<Component*> components_;
     std::function<void()> onEnterCallback_, onExitCallback_;
 };
 
