@@ -288,7 +288,7 @@ void Node::onEnter() {
     retain();
     running_ = true;
     resume();
-    if (onEnterCallback_) onEnterCallback_();
+    if (callbacks_ && callbacks_->onEnter) callbacks_->onEnter();
     std::vector<Component*> comps = components_;
     for (Component* c : comps) {
         c->retain();
@@ -323,7 +323,7 @@ void Node::onExit() {
     retain();
     running_ = false;
     pause();
-    if (onExitCallback_) onExitCallback_();
+    if (callbacks_ && callbacks_->onExit) callbacks_->onExit();
     std::vector<Component*> comps = components_;
     for (Component* c : comps) {
         c->retain();

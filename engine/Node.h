@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -163,8 +164,8 @@ class Node : public Ref {
     virtual void onExit();
     // Stops actions and schedules of this node and its children, drops its listeners.
     virtual void cleanup();
-    void setOnEnterCallback(std::function<void()> f) { onEnterCallback_ = std::move(f); }
-    void setOnExitCallback(std::function<void()> f) { onExitCallback_ = std::move(f); }
+    void setOnEnterCallback(std::function<void()> f) { callbacks().onEnter = std::move(f); }
+    void setOnExitCallback(std::function<void()> f) { callbacks().onExit = std::move(f); }
 
     // --- components
     bool addComponent(Component* c);
@@ -240,7 +241,15 @@ class Node : public Ref {
     void* userData_ = nullptr;
     Ref* userObject_ = nullptr;
     bool running_ = false;
-    std::function<void()> onEnterCallback_, onExitCallback_;
+    // Few nodes have these: they are held apart, made when one is set.
+    struct Callbacks {
+        std::function<void()> onEnter, onExit;
+    };
+    std::unique_ptr<Callbacks> callbacks_;
+    Callbacks& callbacks() {
+        if (!callbacks_) callbacks_ = std::make_unique<Callbacks>();
+        return *callbacks_;
+    }
 };
 
 }  // namespace engine
