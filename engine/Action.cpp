@@ -209,8 +209,12 @@ void ActionManager::update(float dt) {
             __builtin_prefetch(e->target);
             __builtin_prefetch(e->actions.data());
         }
-        if (Element* e = ahead(2); e && !e->actions.empty())
-            __builtin_prefetch(e->actions.front().action.get());
+        if (Element* e = ahead(2); e && !e->actions.empty()) {
+            // an action's state reaches past its first cache line
+            const char* a = reinterpret_cast<const char*>(e->actions.front().action.get());
+            __builtin_prefetch(a);
+            __builtin_prefetch(a + 64);
+        }
         Element* el = order_[i];
         if (!el || el->paused) continue;
         // The node stays alive through the steps even when an action removes it from its parent.

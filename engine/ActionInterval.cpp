@@ -134,8 +134,8 @@ Sequence* Sequence::clone() const {
 
 Sequence* Sequence::reverse() const {
     std::vector<FiniteTimeAction*> list;
-    for (auto it = actions_.rbegin(); it != actions_.rend(); ++it) {
-        FiniteTimeAction* r = it->action->reverse();
+    for (const Slot* it = actions_.end(); it != actions_.begin();) {
+        FiniteTimeAction* r = (--it)->action->reverse();
         if (!r) return nullptr;
         list.push_back(r);
     }

@@ -48,6 +48,36 @@ template <class T, class = std::enable_if_t<std::is_integral<T>::value>>
 FiniteTimeAction* asFinite(T) {
     return nullptr;
 }
+
+// A list that grows only while its owner is built: up to N elements live in the owner itself,
+// a longer list wholly on the heap.
+template <class T, size_t N>
+class ShortList {
+  public:
+    void push_back(const T& v) {
+        if (count_ < N) {
+            inline_[count_++] = v;
+            return;
+        }
+        if (count_ == N) {
+            heap_.reserve(2 * N);
+            heap_.assign(inline_, inline_ + N);
+            for (T& x : inline_) x = T();
+        }
+        heap_.push_back(v);
+        ++count_;
+    }
+    T* begin() { return count_ > N ? heap_.data() : inline_; }
+    T* end() { return begin() + count_; }
+    const T* begin() const { return count_ > N ? heap_.data() : inline_; }
+    const T* end() const { return begin() + count_; }
+    size_t size() const { return count_; }
+
+  private:
+    T inline_[N];
+    size_t count_ = 0;
+    std::vector<T> heap_;
+};
 }  // namespace detail
 
 // Waits.
@@ -85,7 +115,8 @@ class Sequence : public ActionInterval {
         double start = 0;
         bool started = false, finished = false;
     };
-    std::vector<Slot> actions_;
+    // most sequences have two or three steps; their slots share the action's cache lines
+    detail::ShortList<Slot, 3> actions_;
 };
 
 // Runs its actions together; lasts as long as the longest. The list ends at the first null.

@@ -288,7 +288,7 @@ void Node::onEnter() {
     retain();
     running_ = true;
     resume();
-    if (onEnterCallback_) onEnterCallback_();
+    if (callbacks_ && callbacks_->onEnter) callbacks_->onEnter();
     std::vector<Component*> comps = components_;
     for (Component* c : comps) {
         c->retain();
@@ -323,7 +323,7 @@ void Node::onExit() {
     retain();
     running_ = false;
     pause();
-    if (onExitCallback_) onExitCallback_();
+    if (callbacks_ && callbacks_->onExit) callbacks_->onExit();
     std::vector<Component*> comps = components_;
     for (Component* c : comps) {
         c->retain();
@@ -374,11 +374,23 @@ bool Node::addComponent(Component* c) {
     if (components_.size() == 1) {
         std::vector<Component*>* comps = &components_;
         getScheduler()->scheduleUpdate(&components_, 0, !running_, [comps](float dt) {
-            std::vector<Component*> copy = *comps;
-            for (Component* k : copy) k->retain();
-            for (Component* k : copy)
-                if (k->isEnabled()) k->update(dt);
-            for (Component* k : copy) k->release();
+            // The components of the start, kept alive through the updates; a node rarely has
+            // more than a few, which are copied without a heap block.
+            constexpr size_t kInline = 4;
+            Component* inlineCopy[kInline];
+            std::vector<Component*> heapCopy;
+            Component** copy = inlineCopy;
+            const size_t count = comps->size();
+            if (count > kInline) {
+                heapCopy = *comps;
+                copy = heapCopy.data();
+            } else {
+                std::copy(comps->begin(), comps->end(), inlineCopy);
+            }
+            for (size_t i = 0; i < count; ++i) copy[i]->retain();
+            for (size_t i = 0; i < count; ++i)
+                if (copy[i]->isEnabled()) copy[i]->update(dt);
+            for (size_t i = 0; i < count; ++i) copy[i]->release();
         });
     }
     if (running_) c->onEnter();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -163,8 +164,8 @@ class Node : public Ref {
     virtual void onExit();
     // Stops actions and schedules of this node and its children, drops its listeners.
     virtual void cleanup();
-    void setOnEnterCallback(std::function<void()> f) { onEnterCallback_ = std::move(f); }
-    void setOnExitCallback(std::function<void()> f) { onExitCallback_ = std::move(f); }
+    void setOnEnterCallback(std::function<void()> f) { callbacks().onEnter = std::move(f); }
+    void setOnExitCallback(std::function<void()> f) { callbacks().onExit = std::move(f); }
 
     // --- components
     bool addComponent(Component* c);
@@ -211,16 +212,19 @@ class Node : public Ref {
     Node();
     void insertChild(Node* child, int z);
     void detachChild(Node* child, size_t index, bool cleanup);
+    // What the updates and actions of every frame read and write comes first, in the node's
+    // first cache lines.
+    Vec2 position_;
+    float rotationX_ = 0, rotationY_ = 0;
+    std::vector<Component*> components_;
     bool updateComponents_ = false;
 
     Node* parent_ = nullptr;
     mutable std::vector<Node*> children_;
     mutable bool reorderDirty_ = false;
-    Vec2 position_;
     Vec2 anchor_;
     Size contentSize_;
     float scaleX_ = 1, scaleY_ = 1;
-    float rotationX_ = 0, rotationY_ = 0;
     float skewX_ = 0, skewY_ = 0;
     float rotation3D_[3] = {0, 0, 0};
     bool ignoreAnchor_ = false;
@@ -237,8 +241,15 @@ class Node : public Ref {
     void* userData_ = nullptr;
     Ref* userObject_ = nullptr;
     bool running_ = false;
-    std::vector<Component*> components_;
-    std::function<void()> onEnterCallback_, onExitCallback_;
+    // Few nodes have these: they are held apart, made when one is set.
+    struct Callbacks {
+        std::function<void()> onEnter, onExit;
+    };
+    std::unique_ptr<Callbacks> callbacks_;
+    Callbacks& callbacks() {
+        if (!callbacks_) callbacks_ = std::make_unique<Callbacks>();
+        return *callbacks_;
+    }
 };
 
 }  // namespace engine

@@ -31,19 +31,20 @@ struct Scheduler::Update {
     size_t slot = 0;      // place in its priority's slots
 };
 
+// What update() reads of every timer comes first; the key, for lookups only, last.
 struct Scheduler::Timer {
-    void* target;
-    std::string key;
-    SchedulerFunc fn;
-    float interval;
-    unsigned repeat;
-    float delay;
-    bool useDelay;
-    float elapsed = 0;
-    unsigned executed = 0;
     bool dead = false;
     bool paused = false;  // the target is paused
-    size_t slot = 0;      // place in timers_
+    bool useDelay;
+    float elapsed = 0;
+    float interval;
+    unsigned repeat;
+    unsigned executed = 0;
+    float delay;
+    SchedulerFunc fn;
+    void* target;
+    size_t slot = 0;  // place in timers_
+    std::string key;
 };
 
 // An entry that goes is marked dead and its slot emptied at once; outside update() it is released
