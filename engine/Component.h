@@ -23,6 +23,9 @@ class Component : public Ref {
     Node* getOwner() const { return owner_; }
     virtual void setOwner(Node* owner) { owner_ = owner; }
     virtual void update(float dt) {}
+    // False when update is known to do nothing: the owner then skips the component's per-frame
+    // call. Classes that cannot tell keep true.
+    virtual bool updatesEachFrame() const { return true; }
     virtual bool serialize(void* data) { return false; }
     virtual void onEnter() {}
     virtual void onExit() {}

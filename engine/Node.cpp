@@ -371,9 +371,14 @@ bool Node::addComponent(Component* c) {
     components_.push_back(c);
     c->setOwner(this);
     c->onAdd();
+    if (c->updatesEachFrame()) updateComponents_ = true;
     if (components_.size() == 1) {
-        std::vector<Component*>* comps = &components_;
-        getScheduler()->scheduleUpdate(&components_, 0, !running_, [comps](float dt) {
+        Node* self = this;
+        getScheduler()->scheduleUpdate(&components_, 0, !running_, [self](float dt) {
+            // Nothing to call when no component has an update of its own: the components
+            // themselves are then left untouched.
+            if (!self->updateComponents_) return;
+            std::vector<Component*>* comps = &self->components_;
             // The components of the start, kept alive through the updates; a node rarely has
             // more than a few, which are copied without a heap block.
             constexpr size_t kInline = 4;
@@ -407,6 +412,8 @@ bool Node::removeComponent(Component* c) {
     auto it = std::find(components_.begin(), components_.end(), c);
     if (it == components_.end()) return false;
     components_.erase(it);
+    updateComponents_ = std::any_of(components_.begin(), components_.end(),
+                                    [](const Component* k) { return k->updatesEachFrame(); });
     if (running_) c->onExit();
     c->onRemove();
     if (c->getOwner() == this) c->setOwner(nullptr);

@@ -217,7 +217,7 @@ class Node : public Ref {
     Vec2 position_;
     float rotationX_ = 0, rotationY_ = 0;
     std::vector<Component*> components_;
-    bool updateComponents_ = false;
+    bool updateComponents_ = false;  // some component has an update of its own
 
     Node* parent_ = nullptr;
     mutable std::vector<Node*> children_;

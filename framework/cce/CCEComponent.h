@@ -4,6 +4,8 @@
 
 #include <map>
 #include <string>
+#include <type_traits>
+#include <typeinfo>
 
 #include "engine/Component.h"
 
@@ -60,14 +62,19 @@ class CCEController : public CCEComponent {
 }  // namespace cce
 
 // Declares the registration members of a controller class X.
-#define CCE_DECLARE_CLASS(X)                         \
-  public:                                            \
-    static ClassInfo ms_classinfo;                   \
-    static CCEComponent* createObject() {            \
-        return new X();                              \
-    }                                                \
-    const ClassInfo* GetClassInfo() const override { \
-        return &ms_classinfo;                        \
+#define CCE_DECLARE_CLASS(X)                                                                   \
+  public:                                                                                      \
+    static ClassInfo ms_classinfo;                                                             \
+    static CCEComponent* createObject() {                                                      \
+        return new X();                                                                        \
+    }                                                                                          \
+    const ClassInfo* GetClassInfo() const override {                                           \
+        return &ms_classinfo;                                                                  \
+    }                                                                                          \
+    /* X keeps the component's empty update when &X::update names it */                        \
+    bool updatesEachFrame() const override {                                                   \
+        return typeid(*this) != typeid(X) ||                                                   \
+               !std::is_same<decltype(&X::update), void (engine::Component::*)(float)>::value; \
     }
 
 // Defines them, and registers the class at static initialisation.
