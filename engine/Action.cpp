@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/Node.h"
+#include "engine/SlotVector.h"
 
 namespace engine {
 
@@ -90,13 +91,7 @@ void ActionManager::settle(Element& el) {
 
 void ActionManager::compactOrder() {
     if (updating_ > 0 || erasedSlots_ == 0 || erasedSlots_ * 2 < order_.size()) return;
-    size_t kept = 0;
-    for (Element* el : order_) {
-        if (!el) continue;
-        el->slot = kept;
-        order_[kept++] = el;
-    }
-    order_.resize(kept);
+    detail::compactSlots(order_);
     erasedSlots_ = 0;
 }
 

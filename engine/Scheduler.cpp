@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <thread>
 
+#include "engine/SlotVector.h"
+
 namespace engine {
 
 namespace {
@@ -241,26 +243,13 @@ void Scheduler::compact() {
     if (updating_ > 0) return;
     if (removedUpdates_ > updateOf_.size()) {
         for (auto it = updates_.begin(); it != updates_.end();) {
-            auto& slots = it->second;
-            size_t kept = 0;
-            for (Update* u : slots) {
-                if (!u) continue;
-                u->slot = kept;
-                slots[kept++] = u;
-            }
-            slots.resize(kept);
-            it = slots.empty() ? updates_.erase(it) : std::next(it);
+            detail::compactSlots(it->second);
+            it = it->second.empty() ? updates_.erase(it) : std::next(it);
         }
         removedUpdates_ = 0;
     }
     if (removedTimers_ * 2 > timers_.size()) {
-        size_t kept = 0;
-        for (Timer* t : timers_) {
-            if (!t) continue;
-            t->slot = kept;
-            timers_[kept++] = t;
-        }
-        timers_.resize(kept);
+        detail::compactSlots(timers_);
         removedTimers_ = 0;
     }
 }
