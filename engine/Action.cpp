@@ -13,7 +13,9 @@ namespace engine {
 // element lives on until its step ends; erased elements leave a null slot in the order until the
 // order is compacted, which never happens during update().
 
-ActionManager::ActionManager() = default;
+ActionManager::ActionManager() {
+    static_assert(sizeof(Element) <= 64, "a target's element is read as one cache line");
+}
 ActionManager::~ActionManager() {
     removeAllActions();
 }
@@ -36,7 +38,7 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
     } else {
         el = it->second.get();
     }
-    el->actions.push_back(Entry{keep, false});
+    el->actions.push_back(Entry{std::move(keep), false});
     ++el->live;
     running_[action] = el;
     action->startWithTarget(target);
@@ -70,7 +72,7 @@ void ActionManager::settle(Element& el) {
     std::vector<Entry> dropped;
     std::unique_ptr<Element> gone;
     if (el.live == 0) {
-        dropped.swap(el.actions);
+        dropped = el.actions.takeAll();
         gone = detach(el);
         compactOrder();
     } else {
@@ -84,7 +86,7 @@ void ActionManager::settle(Element& el) {
                 ++kept;
             }
         }
-        v.resize(kept);
+        v.truncate(kept);
     }
     dropped.clear();
 }
@@ -202,7 +204,7 @@ void ActionManager::update(float dt) {
         if (Element* e = ahead(8)) __builtin_prefetch(e);
         if (Element* e = ahead(4)) {
             __builtin_prefetch(e->target);
-            __builtin_prefetch(e->actions.data());
+            __builtin_prefetch(e->actions.begin());
         }
         if (Element* e = ahead(2); e && !e->actions.empty()) {
             // an action's state reaches past its first cache line

@@ -5,7 +5,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/Pool.h"
 #include "engine/Ref.h"
+#include "engine/ShortList.h"
 
 namespace engine {
 
@@ -84,14 +86,16 @@ class ActionManager {
     // The actions of one target. A target whose last action goes loses its element; a later action
     // makes a new one at the end of the order. While its actions are being stepped, the entries
     // stay where they are: removed ones are dropped when the step of the target ends.
-    struct Element {
+    // On a cache line of its own (the pool's blocks are), with a target's first action in it:
+    // what the walk reads of a target with one action is one line.
+    struct Element : detail::PoolAllocated {
         const Node* target = nullptr;
-        std::vector<Entry> actions;  // in order of running
-        size_t live = 0;             // entries not removed
+        detail::ShortList<Entry, 1> actions;  // in order of running
+        size_t slot = 0;                      // place in order_
+        uint32_t live = 0;                    // entries not removed
+        int stepping = 0;
         bool paused = false;
         bool erased = false;  // no longer the element of its target
-        int stepping = 0;
-        size_t slot = 0;  // place in order_
     };
     std::unordered_map<const Node*, std::unique_ptr<Element>> targets_;
     std::vector<Element*> order_;  // targets in order of first action; null where erased

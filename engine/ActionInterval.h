@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/Action.h"
+#include "engine/ShortList.h"
 #include "engine/Types.h"
 
 namespace engine {
@@ -49,35 +50,6 @@ FiniteTimeAction* asFinite(T) {
     return nullptr;
 }
 
-// A list that grows only while its owner is built: up to N elements live in the owner itself,
-// a longer list wholly on the heap.
-template <class T, size_t N>
-class ShortList {
-  public:
-    void push_back(const T& v) {
-        if (count_ < N) {
-            inline_[count_++] = v;
-            return;
-        }
-        if (count_ == N) {
-            heap_.reserve(2 * N);
-            heap_.assign(inline_, inline_ + N);
-            for (T& x : inline_) x = T();
-        }
-        heap_.push_back(v);
-        ++count_;
-    }
-    T* begin() { return count_ > N ? heap_.data() : inline_; }
-    T* end() { return begin() + count_; }
-    const T* begin() const { return count_ > N ? heap_.data() : inline_; }
-    const T* end() const { return begin() + count_; }
-    size_t size() const { return count_; }
-
-  private:
-    T inline_[N];
-    size_t count_ = 0;
-    std::vector<T> heap_;
-};
 }  // namespace detail
 
 // Waits.

@@ -375,9 +375,6 @@ bool Node::addComponent(Component* c) {
     if (components_.size() == 1) {
         Node* self = this;
         getScheduler()->scheduleUpdate(&components_, 0, !running_, [self](float dt) {
-            // Nothing to call when no component has an update of its own: the components
-            // themselves are then left untouched.
-            if (!self->updateComponents_) return;
             std::vector<Component*>* comps = &self->components_;
             // The components of the start, kept alive through the updates; a node rarely has
             // more than a few, which are copied without a heap block.
@@ -398,6 +395,9 @@ bool Node::addComponent(Component* c) {
             for (size_t i = 0; i < count; ++i) copy[i]->release();
         });
     }
+    // Nothing to call when no component has an update of its own: the update keeps its place
+    // and the node and its components are left untouched.
+    getScheduler()->setUpdateIdle(&components_, !updateComponents_);
     if (running_) c->onEnter();
     return true;
 }
@@ -414,6 +414,7 @@ bool Node::removeComponent(Component* c) {
     components_.erase(it);
     updateComponents_ = std::any_of(components_.begin(), components_.end(),
                                     [](const Component* k) { return k->updatesEachFrame(); });
+    getScheduler()->setUpdateIdle(&components_, !updateComponents_);
     if (running_) c->onExit();
     c->onRemove();
     if (c->getOwner() == this) c->setOwner(nullptr);

@@ -217,7 +217,6 @@ class Node : public Ref {
     Vec2 position_;
     float rotationX_ = 0, rotationY_ = 0;
     std::vector<Component*> components_;
-    bool updateComponents_ = false;  // some component has an update of its own
 
     Node* parent_ = nullptr;
     mutable std::vector<Node*> children_;
@@ -241,6 +240,7 @@ class Node : public Ref {
     void* userData_ = nullptr;
     Ref* userObject_ = nullptr;
     bool running_ = false;
+    bool updateComponents_ = false;  // some component has an update of its own
     // Few nodes have these: they are held apart, made when one is set.
     struct Callbacks {
         std::function<void()> onEnter, onExit;

@@ -6,9 +6,11 @@
 #include <memory>
 #include <vector>
 
+#include "engine/Pool.h"
+
 namespace engine {
 
-class Ref {
+class Ref : public detail::PoolAllocated {
   public:
     Ref(const Ref&) = delete;
     Ref& operator=(const Ref&) = delete;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <thread>
 
+#include "engine/Pool.h"
 #include "engine/SlotVector.h"
 
 namespace engine {
@@ -24,17 +25,21 @@ void setMainThreadToCurrent() {
     g_mainThread = std::this_thread::get_id();
 }
 
-struct Scheduler::Update {
-    void* target;
-    int priority;
+// Entries start on a cache line of their own (the pool's blocks do): what the walks read of one is
+// then one line.
+struct Scheduler::Update : detail::PoolAllocated {
     SchedulerFunc fn;
+    void* target;
+    std::vector<UpdateSlot>* slots;  // its priority's
+    size_t slot = 0;                 // place in slots
+    int priority;
     bool dead = false;
     bool paused = false;  // the target is paused
-    size_t slot = 0;      // place in its priority's slots
+    bool idle = false;
 };
 
 // What update() reads of every timer comes first; the key, for lookups only, last.
-struct Scheduler::Timer {
+struct Scheduler::Timer : detail::PoolAllocated {
     bool dead = false;
     bool paused = false;  // the target is paused
     bool useDelay;
@@ -55,7 +60,9 @@ struct Scheduler::Timer {
 // outside update() once they are more empty than full. Every entry carries its target's paused
 // state, kept in step with paused_.
 
-Scheduler::Scheduler() = default;
+Scheduler::Scheduler() {
+    static_assert(sizeof(Update) <= 64, "an update is read as one cache line");
+}
 Scheduler::~Scheduler() {
     unscheduleAll();
 }
@@ -68,12 +75,25 @@ void Scheduler::scheduleUpdate(void* target, int priority, bool paused, Schedule
     u->fn = std::move(fn);
     // after existing entries of the same priority
     auto& slots = updates_[priority];
+    u->slots = &slots;
     u->slot = slots.size();
-    slots.push_back(u.get());
+    slots.push_back({u.get(), false});
     Update* raw = u.get();
     updateOf_.emplace(target, std::move(u));
     if (paused) pauseTarget(target);
     raw->paused = paused_.count(target) != 0;
+    setSkip(*raw);
+}
+
+void Scheduler::setSkip(Update& u) {
+    (*u.slots)[u.slot].skip = u.paused || u.idle;
+}
+
+void Scheduler::setUpdateIdle(void* target, bool idle) {
+    auto of = updateOf_.find(target);
+    if (of == updateOf_.end()) return;
+    of->second->idle = idle;
+    setSkip(*of->second);
 }
 
 std::unique_ptr<Scheduler::Update> Scheduler::takeUpdate(void* target) {
@@ -82,7 +102,7 @@ std::unique_ptr<Scheduler::Update> Scheduler::takeUpdate(void* target) {
     std::unique_ptr<Update> u = std::move(of->second);
     updateOf_.erase(of);
     u->dead = true;
-    updates_.find(u->priority)->second[u->slot] = nullptr;
+    (*u->slots)[u->slot] = {nullptr, true};
     ++removedUpdates_;
     if (updating_ > 0) {
         goneUpdates_.push_back(std::move(u));
@@ -175,11 +195,11 @@ void Scheduler::unscheduleAll() {
     // Taken out in order first; released at the end, when the scheduler is empty.
     std::vector<std::unique_ptr<Update>> updates;
     for (auto& kv : updates_)
-        for (Update*& u : kv.second) {
-            if (!u) continue;
-            u->dead = true;
-            updates.push_back(std::move(updateOf_.at(u->target)));
-            u = nullptr;
+        for (UpdateSlot& s : kv.second) {
+            if (!s.entry) continue;
+            s.entry->dead = true;
+            updates.push_back(std::move(updateOf_.at(s.entry->target)));
+            s = {nullptr, true};
             ++removedUpdates_;
         }
     std::vector<std::unique_ptr<Timer>> timers;
@@ -208,7 +228,10 @@ void Scheduler::unscheduleAll() {
 
 void Scheduler::setPaused(void* target, bool paused) {
     auto u = updateOf_.find(target);
-    if (u != updateOf_.end()) u->second->paused = paused;
+    if (u != updateOf_.end()) {
+        u->second->paused = paused;
+        setSkip(*u->second);
+    }
     auto of = timersOf_.find(target);
     if (of != timersOf_.end())
         for (auto& t : of->second) t->paused = paused;
@@ -227,8 +250,8 @@ bool Scheduler::isTargetPaused(void* target) const {
 std::set<void*> Scheduler::pauseAllTargets() {
     std::set<void*> newly;
     for (auto& kv : updates_)
-        for (Update* u : kv.second)
-            if (u && paused_.insert(u->target).second) newly.insert(u->target);
+        for (const UpdateSlot& s : kv.second)
+            if (s.entry && paused_.insert(s.entry->target).second) newly.insert(s.entry->target);
     for (Timer* t : timers_)
         if (t && paused_.insert(t->target).second) newly.insert(t->target);
     for (void* t : newly) setPaused(t, true);
@@ -243,7 +266,7 @@ void Scheduler::compact() {
     if (updating_ > 0) return;
     if (removedUpdates_ > updateOf_.size()) {
         for (auto it = updates_.begin(); it != updates_.end();) {
-            detail::compactSlots(it->second);
+            detail::compactSlots(it->second, [](const UpdateSlot& s) { return s.entry; });
             it = it->second.empty() ? updates_.erase(it) : std::next(it);
         }
         removedUpdates_ = 0;
@@ -259,19 +282,22 @@ void Scheduler::update(float dt) {
     ++updating_;
     // The walks stop at the sizes of the start: what callbacks schedule waits for the next frame;
     // what they unschedule is skipped.
-    std::vector<std::pair<std::vector<Update*>*, size_t>> buckets;
+    std::vector<std::pair<std::vector<UpdateSlot>*, size_t>> buckets;
     buckets.reserve(updates_.size());
     for (auto& kv : updates_) buckets.emplace_back(&kv.second, kv.second.size());
     for (auto& [slots, count] : buckets)
         for (size_t i = 0; i < count; ++i) {
-            if (i + kAhead < count) prefetch((*slots)[i + kAhead]);
-            Update* u = (*slots)[i];
-            if (!u || u->paused) continue;
-            u->fn(dt);
+            if (i + kAhead < count && !(*slots)[i + kAhead].skip) prefetch((*slots)[i + kAhead].entry);
+            const UpdateSlot s = (*slots)[i];
+            if (s.skip) continue;
+            s.entry->fn(dt);
         }
     const size_t timers = timers_.size();
     for (size_t i = 0; i < timers; ++i) {
-        if (i + kAhead < timers) prefetch(timers_[i + kAhead]);
+        if (i + 2 * kAhead < timers) prefetch(timers_[i + 2 * kAhead]);
+        // a timer's callback mostly works on its target
+        if (i + kAhead < timers)
+            if (const Timer* ahead = timers_[i + kAhead]; ahead && !ahead->paused) prefetch(ahead->target);
         Timer* t = timers_[i];
         if (!t || t->paused) continue;
         t->elapsed += dt;

@@ -28,6 +28,8 @@ class Scheduler {
     // Per-frame update: lower priority runs first. Replaces an existing update of the target.
     void scheduleUpdate(void* target, int priority, bool paused, SchedulerFunc fn);
     void unscheduleUpdate(void* target);
+    // An idle update keeps its place in the order but is not called until it is no longer idle.
+    void setUpdateIdle(void* target, bool idle);
 
     // Keyed timer: interval 0 fires every frame; fires repeat + 1 times (kRepeatForever: forever);
     // the first fire waits for delay when delay > 0. A schedule with the same (target, key)
@@ -65,10 +67,15 @@ class Scheduler {
   private:
     struct Timer;
     struct Update;
-    // Each target's entries own them; the walks of update() go over slot vectors of plain pointers
-    // in order, null where an entry went. Entries that go during update() live until it ends.
+    // Each target's entries own them; the walks of update() go over slot vectors in order, null
+    // where an entry went. Entries that go during update() live until it ends. An update's slot
+    // tells whether it is skipped, so that the walk does not read skipped entries.
+    struct UpdateSlot {
+        Update* entry;
+        bool skip;
+    };
     std::unordered_map<void*, std::unique_ptr<Update>> updateOf_;
-    std::map<int, std::vector<Update*>> updates_;  // by priority, each in order of scheduling
+    std::map<int, std::vector<UpdateSlot>> updates_;  // by priority, each in order of scheduling
     size_t removedUpdates_ = 0;
     std::unordered_map<void*, std::vector<std::unique_ptr<Timer>>> timersOf_;
     std::vector<Timer*> timers_;  // in order of scheduling
@@ -78,6 +85,7 @@ class Scheduler {
     std::vector<std::unique_ptr<Update>> goneUpdates_;
     std::vector<std::unique_ptr<Timer>> goneTimers_;
     void setPaused(void* target, bool paused);
+    void setSkip(Update& u);
     std::unique_ptr<Update> takeUpdate(void* target);
     void removeTimer(Timer* t);
     void compact();

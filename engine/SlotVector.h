@@ -8,16 +8,22 @@
 namespace engine {
 namespace detail {
 
-// Drops the nulls, keeping the order, and renumbers the entries' places.
-template <typename T>
-void compactSlots(std::vector<T*>& slots) {
+// Drops the slots whose entry is null, keeping the order, and renumbers the entries' places.
+template <typename S, typename EntryOf>
+void compactSlots(std::vector<S>& slots, EntryOf entryOf) {
     size_t kept = 0;
-    for (T* e : slots) {
+    for (S& s : slots) {
+        auto* e = entryOf(s);
         if (!e) continue;
         e->slot = kept;
-        slots[kept++] = e;
+        slots[kept++] = s;
     }
     slots.resize(kept);
+}
+
+template <typename T>
+void compactSlots(std::vector<T*>& slots) {
+    compactSlots(slots, [](T* e) { return e; });
 }
 
 }  // namespace detail

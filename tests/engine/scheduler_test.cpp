@@ -117,6 +117,49 @@ TEST(SchedulerTest, PausedStateFollowsTheTargetAcrossEntries) {
     EXPECT_EQ(log, (std::vector<std::string>{"u1", "t1", "t2", "t0"}));
 }
 
+TEST(SchedulerTest, IdleUpdatesKeepTheirPlace) {
+    Scheduler s;
+    Targets t(40);
+    std::vector<std::string> log;
+    auto logs = [&log](const std::string& what) { return [&log, what](float) { log.push_back(what); }; };
+    for (int i = 0; i < 4; ++i) s.scheduleUpdate(t[i], 0, false, logs("u" + std::to_string(i)));
+    s.setUpdateIdle(t[1], true);
+    s.setUpdateIdle(t[3], true);
+    s.setUpdateIdle(t[9], true);  // nothing scheduled: nothing happens
+    s.update(0.1f);
+    EXPECT_EQ(log, (std::vector<std::string>{"u0", "u2"}));
+
+    // idle and paused are apart: an update runs when it is neither
+    log.clear();
+    s.pauseTarget(t[1]);
+    s.setUpdateIdle(t[1], false);
+    s.setUpdateIdle(t[3], false);
+    s.update(0.1f);
+    EXPECT_EQ(log, (std::vector<std::string>{"u0", "u2", "u3"}));
+    log.clear();
+    s.resumeTarget(t[1]);
+    s.setUpdateIdle(t[0], true);
+    s.update(0.1f);
+    EXPECT_EQ(log, (std::vector<std::string>{"u1", "u2", "u3"}));
+
+    // through a compaction of the walk, the idle state stays with its entry
+    for (int i = 4; i < 40; ++i) s.scheduleUpdate(t[i], 0, false, [](float) {});
+    for (int i = 4; i < 40; ++i) s.unscheduleUpdate(t[i]);
+    log.clear();
+    s.update(0.1f);
+    EXPECT_EQ(log, (std::vector<std::string>{"u1", "u2", "u3"}));
+    s.setUpdateIdle(t[0], false);
+    s.setUpdateIdle(t[2], true);
+    log.clear();
+    s.update(0.1f);
+    EXPECT_EQ(log, (std::vector<std::string>{"u0", "u1", "u3"}));
+    // a new schedule of the target replaces the entry, which is not idle
+    s.scheduleUpdate(t[2], 0, false, logs("u2"));
+    log.clear();
+    s.update(0.1f);
+    EXPECT_EQ(log, (std::vector<std::string>{"u0", "u1", "u3", "u2"}));
+}
+
 class SchedulerNodeTest : public testsupport::EngineTest {};
 
 TEST_F(SchedulerNodeTest, NodeFreedInsideItsOwnCallback) {
