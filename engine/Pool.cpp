@@ -38,7 +38,7 @@ constexpr size_t kLine = 64;
 constexpr size_t kClasses = 16;  // blocks of 64 to 1024 bytes
 constexpr size_t kSlab = 64 * 1024;
 // One reserved range of address space, taken slab by slab: whether a block is the pool's is then
-// a comparison, and untouched pages cost no memory.
+// a comparison, and what is not taken costs no memory.
 constexpr size_t kRange = sizeof(void*) >= 8 ? size_t(16) << 30 : size_t(256) << 20;
 
 struct FreeBlock {
@@ -65,8 +65,8 @@ size_t classOf(size_t size) {
 bool reserve() {
     if (g_pool.base.load(std::memory_order_relaxed)) return true;
     if (g_pool.failed) return false;
-    void* p =
-        mmap(nullptr, kRange, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    // Reserved without access, so that it counts against no commit limit; slabs are opened as taken.
+    void* p = mmap(nullptr, kRange, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (p == MAP_FAILED) {
         g_pool.failed = true;
         return false;
@@ -98,7 +98,9 @@ void* poolAllocate(size_t size) {
     }
     const size_t block = (k + 1) * kLine;
     if (g_pool.slabNext[k] + block > g_pool.slabEnd[k] || !g_pool.slabNext[k]) {
-        if (g_pool.next + kSlab > g_pool.end.load(std::memory_order_relaxed)) return ::operator new(size);
+        if (g_pool.next + kSlab > g_pool.end.load(std::memory_order_relaxed) ||
+            mprotect(g_pool.next, kSlab, PROT_READ | PROT_WRITE) != 0)
+            return ::operator new(size);
         g_pool.slabNext[k] = g_pool.next;
         g_pool.slabEnd[k] = g_pool.next + kSlab;
         g_pool.next += kSlab;
