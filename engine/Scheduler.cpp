@@ -32,7 +32,6 @@ struct Scheduler::Update : detail::PoolAllocated {
     void* target;
     std::vector<UpdateSlot>* slots;  // its priority's
     size_t slot = 0;                 // place in slots
-    int priority;
     bool dead = false;
     bool paused = false;  // the target is paused
     bool idle = false;
@@ -71,7 +70,6 @@ void Scheduler::scheduleUpdate(void* target, int priority, bool paused, Schedule
     unscheduleUpdate(target);
     auto u = std::make_unique<Update>();
     u->target = target;
-    u->priority = priority;
     u->fn = std::move(fn);
     // after existing entries of the same priority
     auto& slots = updates_[priority];
